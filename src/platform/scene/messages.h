@@ -8,6 +8,8 @@
 //   };
 //
 // A derived class calls its base's RegisterMessages first to inherit its handlers.
+// The argument's static type must match the handler's parameter type exactly (after removing
+// const and references): send a Collider& as SendMessage<Collider>("OnTriggerEnter", c).
 #pragma once
 
 #include <functional>
@@ -31,7 +33,7 @@ class MessageTable {
   void Add(std::string_view name, void (T::*fn)(A)) {
     using D = std::decay_t<A>;
     Put(name, typeid(D), [fn](Component* c, const void* arg) {
-      (static_cast<T*>(c)->*fn)(*static_cast<const D*>(arg));
+      (static_cast<T*>(c)->*fn)(*const_cast<D*>(static_cast<const D*>(arg)));
     });
   }
 

@@ -1,0 +1,247 @@
+// The settings file on disk: it persists, survives a killed writer, and a damaged one is set aside.
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "platform/prefs/prefs.h"
+#include "platform/prefs/prefs_test_support.h"
+
+namespace zen {
+namespace {
+
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+// Runs SQL with SQLite directly, outside the store, so the file is judged by SQLite and not by us.
+std::string RawQuery(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::string result;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    result = std::string("open failed: ") + sqlite3_errmsg(db);
+  } else {
+    char* error = nullptr;
+    auto collect = [](void* out, int, char** values, char**) {
+      *static_cast<std::string*>(out) += values[0] ? values[0] : "NULL";
+      return 0;
+    };
+    if (sqlite3_exec(db, sql.c_str(), collect, &result, &error) != SQLITE_OK) {
+      result = std::string("error: ") + (error ? error : "?");
+      sqlite3_free(error);
+    }
+  }
+  sqlite3_close(db);
+  return result;
+}
+
+std::vector<std::string> DamagedNames(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const std::string& name : dir.Names()) {
+    if (name.rfind("settings.db.damaged-", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+TEST(PrefsFile, ValuesPersistAcrossCloseAndReopenInANewDirectory) {
+  TempDir root;
+  const std::string dir = root.File("nested/data");
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(Prefs::Open(dir));
+  EXPECT_EQ(Prefs::Path(), dir + "/settings.db");
+  Prefs::SetInt("level", 12);
+  Prefs::SetFloat("volume", 0.35f);
+  Prefs::SetString("name", "Zen");
+  Prefs::SetInt("gone", 1);
+  Prefs::DeleteKey("gone");
+  Prefs::Close();
+
+  // Another store in between must not leak into the first one.
+  TempDir other;
+  ASSERT_TRUE(Prefs::Open(other.path()));
+  EXPECT_FALSE(Prefs::HasKey("level"));
+  Prefs::SetInt("level", 99);
+  Prefs::Close();
+
+  ASSERT_TRUE(Prefs::Open(dir));
+  EXPECT_EQ(Prefs::GetInt("level"), 12);
+  EXPECT_EQ(Prefs::GetFloat("volume"), 0.35f);
+  EXPECT_EQ(Prefs::GetString("name"), "Zen");
+  EXPECT_FALSE(Prefs::HasKey("gone"));
+  Prefs::Close();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a healthy file opens without complaint";
+  EXPECT_EQ(RawQuery(dir + "/settings.db", "PRAGMA journal_mode"), "wal");
+}
+
+// A writer is killed while writing in a loop; every write it acknowledged must be in the file, and the
+// file must pass SQLite's integrity check. Several rounds on the same file kill it at different depths.
+TEST(PrefsDurability, AcknowledgedWritesSurviveSigkill) {
+  TempDir dir;
+  const std::string path = dir.File("settings.db");
+  Prefs::Close();  // the child must not inherit an open connection
+  int acknowledged = 0;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      if (!Prefs::Open(dir.path())) _exit(3);
+      for (int i = acknowledged;; ++i) {
+        if (!Prefs::SetInt("k" + std::to_string(i), i) || !Prefs::SetInt("last", i)) _exit(4);
+        if (write(fds[1], &i, sizeof i) != sizeof i) _exit(5);
+      }
+    }
+    close(fds[1]);
+    const int killAt = acknowledged + 150 + 97 * round;
+    int last = acknowledged - 1, value = 0;
+    while (last < killAt && read(fds[0], &value, sizeof value) == sizeof value) last = value;
+    kill(pid, SIGKILL);
+    // Acknowledgements sent before the kill are still in the pipe.
+    while (read(fds[0], &value, sizeof value) == sizeof value) last = value;
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the writer stopped on its own, exit code " << WEXITSTATUS(status);
+    ASSERT_GE(last, killAt);
+
+    EXPECT_EQ(RawQuery(path, "PRAGMA integrity_check"), "ok");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Prefs::Open(dir.path()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(DamagedNames(dir).empty());
+    int missing = 0;
+    for (int i = 0; i <= last; ++i) missing += Prefs::GetInt("k" + std::to_string(i), -1) != i;
+    EXPECT_EQ(missing, 0) << "of " << last + 1 << " acknowledged keys";
+    EXPECT_GE(Prefs::GetInt("last", -1), last);
+    Prefs::Close();
+    acknowledged = last + 1;
+  }
+}
+
+// A store with enough rows to span many pages, closed so the WAL is folded into the main file.
+void WriteHealthyStore(const TempDir& dir) {
+  Prefs::Open(dir.path());
+  for (int i = 0; i < 300; ++i) Prefs::SetString("key" + std::to_string(i), std::string(200, 'v'));
+  Prefs::Close();
+}
+
+struct DamageCase {
+  const char* name;
+  std::function<void(const TempDir& dir)> damage;
+};
+
+// Whatever is wrong with the file, the store moves it aside under a new name, says so in exactly one log line naming that file, and carries on with a fresh, working file.
+TEST(PrefsFile, DamagedFileIsSetAsideWithOneLogLineAndAFreshStoreIsUsed) {
+  const DamageCase cases[] = {
+      {"garbage",
+       [](const TempDir& dir) {
+         std::string garbage;
+         for (int i = 0; i < 200; ++i) garbage += "this is not a database ";
+         WriteBytes(dir.File("settings.db"), garbage);
+       }},
+      {"overwritten page",
+       [](const TempDir& dir) {
+         WriteHealthyStore(dir);
+         std::string bytes = ReadBytes(dir.File("settings.db"));
+         ASSERT_GT(bytes.size(), 4u * 4096);
+         std::fill(bytes.begin() + 2 * 4096, bytes.begin() + 3 * 4096, '\xab');
+         WriteBytes(dir.File("settings.db"), bytes);
+       }},
+      {"truncated",
+       [](const TempDir& dir) {
+         WriteHealthyStore(dir);
+         std::filesystem::resize_file(dir.File("settings.db"), 3 * 4096);
+       }},
+      {"settings table of another shape",
+       [](const TempDir& dir) {
+         WriteBytes(dir.File("settings.db"), "");
+         EXPECT_EQ(RawQuery(dir.File("settings.db"), "CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT)"), "");
+       }},
+      {"settings table not strict",
+       [](const TempDir& dir) {
+         WriteBytes(dir.File("settings.db"), "");
+         EXPECT_EQ(RawQuery(dir.File("settings.db"),
+                            "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
+                            "value ANY NOT NULL) WITHOUT ROWID"),
+                   "");
+       }},
+      {"some other database",
+       [](const TempDir& dir) {
+         WriteBytes(dir.File("settings.db"), "");
+         EXPECT_EQ(RawQuery(dir.File("settings.db"), "CREATE TABLE scores(x); INSERT INTO scores VALUES(1)"), "");
+       }},
+      {"a directory in its place",
+       [](const TempDir& dir) {
+         std::filesystem::create_directory(dir.File("settings.db"));
+         WriteBytes(dir.File("settings.db/inside"), "x");
+       }},
+  };
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Prefs::Close();
+    c.damage(dir);
+    const std::string path = dir.File("settings.db");
+    const bool isFile = std::filesystem::is_regular_file(path);
+    const std::string original = isFile ? ReadBytes(path) : "";
+
+    testing::internal::CaptureStderr();
+    const bool opened = Prefs::Open(dir.path());
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(Prefs::All().empty());
+
+    const std::vector<std::string> damaged = DamagedNames(dir);
+    ASSERT_EQ(damaged.size(), 1u);
+    const std::string aside = dir.File(damaged[0]);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find(aside), std::string::npos) << "the log line names the moved file: " << log;
+    if (isFile) {
+      EXPECT_EQ(ReadBytes(aside), original) << "the file is moved, not rewritten";
+    } else {
+      EXPECT_EQ(ReadBytes(aside + "/inside"), "x");
+    }
+
+    ASSERT_TRUE(Prefs::SetInt("fresh", 1));
+    Prefs::Close();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Prefs::Open(dir.path()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the fresh file is healthy";
+    EXPECT_EQ(Prefs::GetInt("fresh"), 1);
+    EXPECT_EQ(DamagedNames(dir), damaged);
+    Prefs::Close();
+  }
+}
+
+// A stale WAL left beside the fresh file would be replayed into it, so it moves with the damaged file.
+TEST(PrefsFile, CompanionFilesMoveWithTheDamagedFile) {
+  TempDir dir;
+  Prefs::Close();
+  WriteBytes(dir.File("settings.db"), std::string(8192, 'g'));
+  WriteBytes(dir.File("settings.db-wal"), "stale wal");
+  WriteBytes(dir.File("settings.db-shm"), "stale shm");
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(Prefs::Open(dir.path()));
+  testing::internal::GetCapturedStderr();
+  Prefs::SetInt("fresh", 1);
+  Prefs::Close();
+
+  const std::vector<std::string> damaged = DamagedNames(dir);
+  ASSERT_EQ(damaged.size(), 3u) << "the file, its WAL and its shared memory";
+  const std::string aside = dir.File(damaged[0]);
+  EXPECT_EQ(ReadBytes(aside + "-wal"), "stale wal");
+  EXPECT_EQ(ReadBytes(aside + "-shm"), "stale shm");
+  EXPECT_EQ(RawQuery(dir.File("settings.db"), "SELECT count(*) FROM prefs"), "1");
+}
+
+}  // namespace
+}  // namespace zen
