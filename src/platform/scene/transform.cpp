@@ -15,8 +15,8 @@ void Transform::MarkTemplate(GameObject& go) {
 }
 
 void Transform::MarkDirty() {
+  // Always walk: observers compare versions without reading the pose in between.
   ++version_;
-  if (dirty_) return;  // descendants of a dirty transform are dirty already
   dirty_ = true;
   for (Transform* c : children_) c->MarkDirty();
 }
@@ -146,7 +146,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
   }
   if (parent && parent->gameObject_->isTemplate_) MarkTemplate(*gameObject_);
-  dirty_ = false;  // force the walk to reach every descendant
   MarkDirty();
   gameObject_->world().ChangeActive(*gameObject_, gameObject_->activeSelf());
 }

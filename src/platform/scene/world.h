@@ -24,6 +24,7 @@
 
 #include "platform/scene/event.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/log.h"
 
 namespace zen {
 

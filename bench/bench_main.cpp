@@ -1,0 +1,94 @@
+// zentrilo-bench: runs the registered figures (all, or those whose name starts with --filter).
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "bench.h"
+
+namespace {
+std::atomic<long long> g_allocs{0};
+
+struct Figure {
+  const char* name;
+  void (*fn)();
+};
+std::vector<Figure>& Figures() {
+  static std::vector<Figure> f;
+  return f;
+}
+}  // namespace
+
+void* operator new(std::size_t n) {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace zen::bench {
+
+void Report(const char* name, double value, const char* unit) {
+  std::printf("%s: %.4g %s\n", name, value, unit);
+  std::fflush(stdout);
+}
+
+FigureRegistrar::FigureRegistrar(const char* name, void (*fn)()) { Figures().push_back({name, fn}); }
+
+double MedianSeconds(int runs, const std::function<void()>& fn) {
+  std::vector<double> t;
+  for (int i = 0; i < runs; ++i) t.push_back(Seconds(fn));
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
+}
+
+long long AllocationCount() { return g_allocs.load(std::memory_order_relaxed); }
+
+}  // namespace zen::bench
+
+int main(int argc, char** argv) {
+  std::string filter;
+  bool list = false;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--filter") && i + 1 < argc) filter = argv[++i];
+    else if (!std::strncmp(argv[i], "--filter=", 9)) filter = argv[i] + 9;
+    else if (!std::strcmp(argv[i], "--list")) list = true;
+    else if (!std::strcmp(argv[i], "--help")) {
+      std::printf("usage: zentrilo-bench [--filter PREFIX] [--list]\n"
+                  "Prints one \"name: value unit\" line per figure. PREFIX matches the figure group\n"
+                  "(e.g. runtime, physics) or the start of a printed name (e.g. physics.step).\n");
+      return 0;
+    }
+  }
+  auto& figs = Figures();
+  std::sort(figs.begin(), figs.end(), [](const Figure& a, const Figure& b) { return std::strcmp(a.name, b.name) < 0; });
+  int ran = 0;
+  for (auto& f : figs) {
+    std::string n = f.name;
+    std::string dotted = n;
+    std::replace(dotted.begin(), dotted.end(), '_', '.');
+    if (!filter.empty() && n.rfind(filter, 0) != 0 && dotted.rfind(filter, 0) != 0 &&
+        filter.rfind(dotted.substr(0, filter.size()), 0) != 0)
+      continue;
+    if (list) { std::printf("%s\n", f.name); continue; }
+    f.fn();
+    ++ran;
+  }
+  if (!list && ran == 0) {
+    std::fprintf(stderr, "zentrilo-bench: no figure matches \"%s\"\n", filter.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,113 @@
+#include "platform/app/application.h"
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <thread>
+
+#include "platform/prefs/data_dir.h"
+#include "platform/prefs/prefs.h"
+#include "platform/prefs/prefs_cli.h"
+#include "platform/scene/log.h"
+#include "platform/scene/random.h"
+#include "platform/scene/time.h"
+
+namespace zen {
+namespace {
+std::map<int, World::SceneBuilder>& SceneBuilders() {
+  static std::map<int, World::SceneBuilder> b;
+  return b;
+}
+}  // namespace
+
+Application::Application(Options options) : options_(std::move(options)) {
+  current_ = this;
+  quit_ = false;
+  Time::Reset();
+  if (options_.seed) Random::InitState(*options_.seed);
+  world_ = std::make_unique<World>();
+  world_->MakeCurrent();
+  for (auto& [index, builder] : SceneBuilders()) world_->SetSceneBuilder(index, builder);
+  if (SceneBuilders().empty()) world_->SetSceneBuilder(0, [](World&) {});
+}
+
+Application::~Application() {
+  world_.reset();
+  if (current_ == this) current_ = nullptr;
+}
+
+void Application::Quit() { quit_ = true; }
+
+void Application::RegisterScene(int index, World::SceneBuilder builder) { SceneBuilders()[index] = std::move(builder); }
+
+void Application::Step(float dt) {
+  if (beforeFrame) beforeFrame();
+  world_->Frame(dt);
+}
+
+bool Application::LimitReached(long frames, double seconds) const {
+  if (options_.frames && frames >= *options_.frames) return true;
+  if (options_.seconds && seconds + 1e-9 >= *options_.seconds) return true;
+  return false;
+}
+
+int Application::Run() {
+  world_->LoadSceneImmediate(0);
+  long frames = 0;
+  double seconds = 0;
+  if (options_.headless) {
+    Options& o = options_;
+    if (!o.frames && !o.seconds && o.script.empty() && !o.demo) o.seconds = 10.0;
+    while (!quit_ && !LimitReached(frames, seconds)) {
+      Step(kHeadlessFrameTime);
+      ++frames;
+      seconds += kHeadlessFrameTime;
+    }
+    Log::Infof("headless run ended after %ld frames (%.2f s)", frames, seconds);
+    return 0;
+  }
+  using clock = std::chrono::steady_clock;
+  auto frameTime = std::chrono::duration<double>(1.0 / options_.fps);
+  auto last = clock::now();
+  auto next = last;
+  while (!quit_ && !LimitReached(frames, seconds)) {
+    auto now = clock::now();
+    float dt = float(std::chrono::duration<double>(now - last).count());
+    last = now;
+    Step(frames == 0 ? kHeadlessFrameTime : dt);
+    ++frames;
+    seconds += dt;
+    next += std::chrono::duration_cast<clock::duration>(frameTime);
+    if (next > clock::now()) std::this_thread::sleep_until(next);
+    else next = clock::now();
+  }
+  return 0;
+}
+
+int RunMain(int argc, char** argv) {
+  std::string error;
+  auto opts = ParseOptions(argc, argv, error);
+  if (!opts) {
+    std::cerr << "zentrilo: " << error << "\n\n" << UsageText();
+    return 2;
+  }
+  if (opts->help) {
+    std::cout << UsageText();
+    return 0;
+  }
+  std::string dir = ResolveDataDir(opts->dataDir);
+  Prefs::Open(dir);
+  if (!opts->command.empty()) {
+    if (opts->command[0] == "prefs") {
+      std::vector<std::string> rest(opts->command.begin() + 1, opts->command.end());
+      return RunPrefsCommand(rest, std::cout, std::cerr);
+    }
+    std::cerr << "zentrilo: unknown command " << opts->command[0] << "\n\n" << UsageText();
+    return 2;
+  }
+  Application app(*opts);
+  return app.Run();
+}
+
+}  // namespace zen

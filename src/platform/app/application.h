@@ -1,0 +1,53 @@
+// The application: command line, settings store, the world and its main loop, windowed or headless.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/app/options.h"
+#include "platform/scene/world.h"
+
+namespace zen {
+
+class Application {
+ public:
+  explicit Application(Options options);
+  ~Application();
+
+  static Application* Current() { return current_; }
+  /// Asks the main loop to stop after the current frame.
+  static void Quit();
+  static bool isQuitRequested() { return quit_; }
+  /// True when running without a window.
+  static bool isHeadless() { return current_ && current_->options_.headless; }
+
+  /// The game's scene builders, registered before Run (scene 0 is the game scene).
+  static void RegisterScene(int index, World::SceneBuilder builder);
+
+  /// Runs until quit or the frame / time limit; answers the process exit code.
+  int Run();
+  /// Runs one frame of `dt` seconds (the headless driver and the automation interface use it).
+  void Step(float dt);
+
+  World& world() { return *world_; }
+  const Options& options() const { return options_; }
+  /// Frame time of the headless driver.
+  static constexpr float kHeadlessFrameTime = 1.f / 60.f;
+
+  /// Called once per frame before the world's frame (automation steps hook in here).
+  std::function<void()> beforeFrame;
+
+ private:
+  bool LimitReached(long frames, double seconds) const;
+
+  Options options_;
+  std::unique_ptr<World> world_;
+  static inline Application* current_ = nullptr;
+  static inline bool quit_ = false;
+};
+
+/// The executable's entry: options, subcommands, then the game.
+int RunMain(int argc, char** argv);
+
+}  // namespace zen

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "platform/scene/world.h"
+
+namespace zen {
+namespace {
+
+void ExpectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST(Math, EulerRoundTripAndAxisConventions) {
+  // Left-handed, y up: yaw 90 turns forward (+z) to +x; pitch 90 turns forward to down.
+  ExpectNear(Quat::Euler(0, 90, 0) * Vec3::Forward(), Vec3::Right());
+  ExpectNear(Quat::Euler(90, 0, 0) * Vec3::Forward(), Vec3::Down());
+  ExpectNear(Quat::Euler(0, 0, 90) * Vec3::Right(), Vec3::Up());
+  struct Case { Vec3 e; } cases[] = {{{10, 20, 30}}, {{350, 45, 0}}, {{0, 270, 15}}, {{80, 190, 300}}};
+  for (auto& c : cases) ExpectNear(Quat::Euler(c.e).EulerAngles(), c.e, 1e-2f);
+}
+
+TEST(Math, LookRotationAndMatrixInverse) {
+  Quat q = Quat::LookRotation({1, 0, 1});
+  ExpectNear(q * Vec3::Forward(), Vec3(1, 0, 1).Normalized());
+  ExpectNear(q * Vec3::Up(), Vec3::Up());
+  Mat4 m = Mat4::TRS({1, 2, 3}, Quat::Euler(10, 20, 30), {2, 2, 2});
+  Mat4 id = m * m.Inverse();
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) EXPECT_NEAR(id.m[c][r], c == r ? 1.f : 0.f, 1e-5f);
+}
+
+TEST(Math, AngleHelpers) {
+  EXPECT_FLOAT_EQ(DeltaAngle(350, 10), 20);
+  EXPECT_FLOAT_EQ(DeltaAngle(10, 350), -20);
+  EXPECT_FLOAT_EQ(LerpAngle(350, 10, 0.5f), 360);
+  EXPECT_NEAR(Angle(Quat::Identity(), Quat::Euler(0, 90, 0)), 90, 1e-3);
+}
+
+class TransformTest : public ::testing::Test {
+ protected:
+  World world;
+  GameObject* parent = GameObject::Create("parent");
+  GameObject* child = GameObject::Create("child", &parent->transform());
+};
+
+TEST_F(TransformTest, ChildWorldPoseFollowsParent) {
+  parent->transform().SetPosition({10, 0, 0});
+  parent->transform().SetRotation(Quat::Euler(0, 90, 0));
+  parent->transform().SetLocalScale({2, 2, 2});
+  child->transform().SetLocalPosition({0, 0, 1});
+  ExpectNear(child->transform().position(), {12, 0, 0});
+  ExpectNear(child->transform().forward(), Vec3::Right());
+  ExpectNear(child->transform().lossyScale(), {2, 2, 2});
+  // The cache notices a later change of the parent.
+  parent->transform().SetPosition({0, 5, 0});
+  ExpectNear(child->transform().position(), {2, 5, 0});
+}
+
+TEST_F(TransformTest, SettingWorldPoseOfAChildSolvesTheLocalPose) {
+  parent->transform().SetPositionAndRotation({1, 2, 3}, Quat::Euler(0, 45, 0));
+  child->transform().SetPosition({5, 5, 5});
+  child->transform().SetRotation(Quat::Euler(0, 90, 0));
+  ExpectNear(child->transform().position(), {5, 5, 5});
+  EXPECT_NEAR(child->transform().localEulerAngles().y, 45, 1e-3);
+  ExpectNear(parent->transform().InverseTransformPoint(child->transform().position()),
+             child->transform().localPosition());
+}
+
+TEST_F(TransformTest, ReparentingKeepsOrResetsTheWorldPose) {
+  GameObject* other = GameObject::Create("other");
+  other->transform().SetPosition({0, 0, 10});
+  other->transform().SetRotation(Quat::Euler(0, 180, 0));
+  parent->transform().SetPosition({3, 0, 0});
+  child->transform().SetLocalPosition({1, 0, 0});
+
+  child->transform().SetParent(&other->transform(), true);
+  ExpectNear(child->transform().position(), {4, 0, 0});
+
+  ExpectNear(child->transform().localPosition(), {-4, 0, 10}, 1e-3f);
+
+  // Not keeping the world pose: the local pose carries over to the new parent.
+  child->transform().SetParent(&parent->transform(), false);
+  ExpectNear(child->transform().localPosition(), {-4, 0, 10}, 1e-3f);
+  ExpectNear(child->transform().position(), {-1, 0, 10}, 1e-3f);
+}
+
+TEST_F(TransformTest, ParentingUnderOwnDescendantIsRefused) {
+  Log::SetEcho(false);
+  parent->transform().SetParent(&child->transform());
+  Log::SetEcho(true);
+  EXPECT_EQ(parent->transform().parent(), nullptr);
+  EXPECT_EQ(child->transform().parent(), &parent->transform());
+}
+
+TEST_F(TransformTest, LookAtAndDirectionVectors) {
+  parent->transform().SetPosition({0, 0, 0});
+  parent->transform().LookAt(Vec3{0, 0, -5});
+  ExpectNear(parent->transform().forward(), Vec3::Back());
+  ExpectNear(parent->transform().right(), Vec3::Left());
+  ExpectNear(parent->transform().up(), Vec3::Up());
+}
+
+TEST_F(TransformTest, FindByNameAndPath) {
+  GameObject* hand = GameObject::Create("Hand", &child->transform());
+  EXPECT_EQ(parent->transform().Find("child/Hand"), &hand->transform());
+  EXPECT_EQ(parent->transform().Find("Hand"), nullptr) << "Find looks at direct children per segment";
+  EXPECT_EQ(parent->transform().FindDeep("Hand"), &hand->transform());
+  EXPECT_EQ(parent->transform().Find("child/Nope"), nullptr);
+}
+
+TEST_F(TransformTest, ChangeVersionMovesWhenAnAncestorMoves) {
+  uint32_t v = child->transform().changeVersion();
+  parent->transform().SetPosition({1, 0, 0});
+  EXPECT_NE(child->transform().changeVersion(), v);
+}
+
+TEST_F(TransformTest, ReparentingUnderAnInactiveParentDeactivates) {
+  GameObject* hidden = GameObject::Create("hidden");
+  hidden->SetActive(false);
+  child->transform().SetParent(&hidden->transform());
+  EXPECT_FALSE(child->activeInHierarchy());
+  child->transform().SetParent(nullptr);
+  EXPECT_TRUE(child->activeInHierarchy());
+}
+
+}  // namespace
+}  // namespace zen
