@@ -58,7 +58,7 @@ int Application::Run() {
   double seconds = 0;
   if (options_.headless) {
     Options& o = options_;
-    if (!o.frames && !o.seconds && o.script.empty() && !o.demo) o.seconds = 10.0;
+    if (!o.frames && !o.seconds && o.script.empty()) o.seconds = 10.0;
     while (!quit_ && !LimitReached(frames, seconds)) {
       Step(kHeadlessFrameTime);
       ++frames;

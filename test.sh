@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what the project needs, builds it and runs every test through CTest.
+#   ./test.sh              Release build with debug info in build/
+#   ./test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+set -euo pipefail
+cd "$(dirname "$0")"
+
+sanitize=0
+[ "${1:-}" = "--sanitize" ] && sanitize=1
+
+./scripts/install-deps.sh
+
+jobs=$(nproc 2>/dev/null || echo 2)
+if [ $sanitize -eq 1 ]; then
+  dir=build-asan
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DZEN_SANITIZE=ON \
+    -DZEN_BUILD_BENCH=OFF
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+else
+  dir=build
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$dir" -j"$jobs"
+
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 300
+
+if [ $sanitize -eq 0 ]; then
+  # The game itself starts and ends cleanly without a display.
+  data=$(mktemp -d)
+  "$dir/app/zentrilo" --headless --seconds 5 --data-dir "$data" >/dev/null
+  rm -rf "$data"
+  echo "test.sh: the headless run exited cleanly"
+fi
