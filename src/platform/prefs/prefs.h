@@ -1,5 +1,5 @@
-// The persistent settings store: typed key-value pairs kept in one SQLite file in the user's data
-// directory. Every write is on disk when it returns; a damaged file is set aside and the game starts fresh.
+// The persistent settings store: typed key-value pairs in one SQLite file in the user's data directory.
+// Every write is in the file when it returns; a damaged file is set aside and the game starts fresh.
 #pragma once
 
 #include <string>
@@ -51,7 +51,7 @@ class Prefs {
   static std::string GetString(const std::string& key, const std::string& def = "");
 
   /// Stores `value` under `key`, replacing any value of any type. Returns false (after one log line)
-  /// when the write failed; otherwise the value is on disk.
+  /// when the write failed; otherwise the value is committed and survives the game being killed.
   static bool SetInt(const std::string& key, int value);
   /// As SetInt. NaN cannot be stored and is refused.
   static bool SetFloat(const std::string& key, float value);

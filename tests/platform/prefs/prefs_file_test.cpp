@@ -1,16 +1,16 @@
 // The settings file on disk: it persists, survives a killed writer, and a damaged one is set aside.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 
 #include "platform/prefs/prefs.h"
 #include "platform/prefs/prefs_test_support.h"
+#include "platform/scene/log.h"
 
 namespace zen {
 namespace {
@@ -40,18 +40,39 @@ std::string RawQuery(const std::string& path, const std::string& sql) {
   return result;
 }
 
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Set-aside settings files, without the WAL and shared-memory files that travel with them.
 std::vector<std::string> DamagedNames(const TempDir& dir) {
   std::vector<std::string> names;
   for (const std::string& name : dir.Names()) {
-    if (name.rfind("settings.db.damaged-", 0) == 0) names.push_back(name);
+    if (name.rfind("settings.db.damaged-", 0) == 0 && !EndsWith(name, "-wal") && !EndsWith(name, "-shm")) {
+      names.push_back(name);
+    }
   }
   return names;
 }
 
-TEST(PrefsFile, ValuesPersistAcrossCloseAndReopenInANewDirectory) {
+// Log lines are read from the log's ring; echoing them would only clutter the test output.
+class PrefsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Prefs::Close();
+    Log::SetEcho(false);
+    Log::Clear();
+  }
+  void TearDown() override {
+    Prefs::Close();
+    Log::SetEcho(true);
+  }
+};
+using PrefsDurability = PrefsFile;
+
+TEST_F(PrefsFile, ValuesPersistAcrossCloseAndReopenInANewDirectory) {
   TempDir root;
   const std::string dir = root.File("nested/data");
-  testing::internal::CaptureStderr();
   ASSERT_TRUE(Prefs::Open(dir));
   EXPECT_EQ(Prefs::Path(), dir + "/settings.db");
   Prefs::SetInt("level", 12);
@@ -74,16 +95,16 @@ TEST(PrefsFile, ValuesPersistAcrossCloseAndReopenInANewDirectory) {
   EXPECT_EQ(Prefs::GetString("name"), "Zen");
   EXPECT_FALSE(Prefs::HasKey("gone"));
   Prefs::Close();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a healthy file opens without complaint";
+  EXPECT_TRUE(Log::Lines().empty()) << "a healthy file opens without complaint: " << Log::Lines()[0].text;
   EXPECT_EQ(RawQuery(dir + "/settings.db", "PRAGMA journal_mode"), "wal");
 }
 
 // A writer is killed while writing in a loop; every write it acknowledged must be in the file, and the
 // file must pass SQLite's integrity check. Several rounds on the same file kill it at different depths.
-TEST(PrefsDurability, AcknowledgedWritesSurviveSigkill) {
+TEST_F(PrefsDurability, AcknowledgedWritesSurviveSigkill) {
   TempDir dir;
   const std::string path = dir.File("settings.db");
-  Prefs::Close();  // the child must not inherit an open connection
+  ASSERT_FALSE(Prefs::IsOpen()) << "the child must not inherit an open connection";
   int acknowledged = 0;
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
@@ -114,9 +135,8 @@ TEST(PrefsDurability, AcknowledgedWritesSurviveSigkill) {
     ASSERT_GE(last, killAt);
 
     EXPECT_EQ(RawQuery(path, "PRAGMA integrity_check"), "ok");
-    testing::internal::CaptureStderr();
     ASSERT_TRUE(Prefs::Open(dir.path()));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(Log::Lines().empty());
     EXPECT_TRUE(DamagedNames(dir).empty());
     int missing = 0;
     for (int i = 0; i <= last; ++i) missing += Prefs::GetInt("k" + std::to_string(i), -1) != i;
@@ -139,8 +159,9 @@ struct DamageCase {
   std::function<void(const TempDir& dir)> damage;
 };
 
-// Whatever is wrong with the file, the store moves it aside under a new name, says so in exactly one log line naming that file, and carries on with a fresh, working file.
-TEST(PrefsFile, DamagedFileIsSetAsideWithOneLogLineAndAFreshStoreIsUsed) {
+// Whatever is wrong with the file, the store moves it aside under a new name, says so in exactly one log line
+// naming that file, and carries on with a fresh, working file.
+TEST_F(PrefsFile, DamagedFileIsSetAsideWithOneLogLineAndAFreshStoreIsUsed) {
   const DamageCase cases[] = {
       {"garbage",
        [](const TempDir& dir) {
@@ -164,7 +185,8 @@ TEST(PrefsFile, DamagedFileIsSetAsideWithOneLogLineAndAFreshStoreIsUsed) {
       {"settings table of another shape",
        [](const TempDir& dir) {
          WriteBytes(dir.File("settings.db"), "");
-         EXPECT_EQ(RawQuery(dir.File("settings.db"), "CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT)"), "");
+         EXPECT_EQ(RawQuery(dir.File("settings.db"), "CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT)"),
+                   "");
        }},
       {"settings table not strict",
        [](const TempDir& dir) {
@@ -177,7 +199,8 @@ TEST(PrefsFile, DamagedFileIsSetAsideWithOneLogLineAndAFreshStoreIsUsed) {
       {"some other database",
        [](const TempDir& dir) {
          WriteBytes(dir.File("settings.db"), "");
-         EXPECT_EQ(RawQuery(dir.File("settings.db"), "CREATE TABLE scores(x); INSERT INTO scores VALUES(1)"), "");
+         EXPECT_EQ(RawQuery(dir.File("settings.db"), "CREATE TABLE scores(x); INSERT INTO scores VALUES(1)"),
+                   "");
        }},
       {"a directory in its place",
        [](const TempDir& dir) {
@@ -188,34 +211,34 @@ TEST(PrefsFile, DamagedFileIsSetAsideWithOneLogLineAndAFreshStoreIsUsed) {
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    Prefs::Close();
     c.damage(dir);
     const std::string path = dir.File("settings.db");
     const bool isFile = std::filesystem::is_regular_file(path);
     const std::string original = isFile ? ReadBytes(path) : "";
 
-    testing::internal::CaptureStderr();
-    const bool opened = Prefs::Open(dir.path());
-    const std::string log = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(opened);
+    Log::Clear();
+    ASSERT_TRUE(Prefs::Open(dir.path()));
+    const std::vector<LogLine> log = Log::Lines();
     EXPECT_TRUE(Prefs::All().empty());
 
     const std::vector<std::string> damaged = DamagedNames(dir);
     ASSERT_EQ(damaged.size(), 1u);
     const std::string aside = dir.File(damaged[0]);
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-    EXPECT_NE(log.find(aside), std::string::npos) << "the log line names the moved file: " << log;
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].level, LogLevel::Warning);
+    EXPECT_NE(log[0].text.find(aside), std::string::npos)
+        << "the log line names the moved file: " << log[0].text;
     if (isFile) {
-      EXPECT_EQ(ReadBytes(aside), original) << "the file is moved, not rewritten";
+      EXPECT_TRUE(ReadBytes(aside) == original) << "the file is moved, not rewritten";
     } else {
       EXPECT_EQ(ReadBytes(aside + "/inside"), "x");
     }
 
     ASSERT_TRUE(Prefs::SetInt("fresh", 1));
     Prefs::Close();
-    testing::internal::CaptureStderr();
+    Log::Clear();
     ASSERT_TRUE(Prefs::Open(dir.path()));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the fresh file is healthy";
+    EXPECT_TRUE(Log::Lines().empty()) << "the fresh file is healthy";
     EXPECT_EQ(Prefs::GetInt("fresh"), 1);
     EXPECT_EQ(DamagedNames(dir), damaged);
     Prefs::Close();
@@ -223,20 +246,17 @@ TEST(PrefsFile, DamagedFileIsSetAsideWithOneLogLineAndAFreshStoreIsUsed) {
 }
 
 // A stale WAL left beside the fresh file would be replayed into it, so it moves with the damaged file.
-TEST(PrefsFile, CompanionFilesMoveWithTheDamagedFile) {
+TEST_F(PrefsFile, CompanionFilesMoveWithTheDamagedFile) {
   TempDir dir;
-  Prefs::Close();
   WriteBytes(dir.File("settings.db"), std::string(8192, 'g'));
   WriteBytes(dir.File("settings.db-wal"), "stale wal");
   WriteBytes(dir.File("settings.db-shm"), "stale shm");
-  testing::internal::CaptureStderr();
   ASSERT_TRUE(Prefs::Open(dir.path()));
-  testing::internal::GetCapturedStderr();
   Prefs::SetInt("fresh", 1);
   Prefs::Close();
 
   const std::vector<std::string> damaged = DamagedNames(dir);
-  ASSERT_EQ(damaged.size(), 3u) << "the file, its WAL and its shared memory";
+  ASSERT_EQ(damaged.size(), 1u);
   const std::string aside = dir.File(damaged[0]);
   EXPECT_EQ(ReadBytes(aside + "-wal"), "stale wal");
   EXPECT_EQ(ReadBytes(aside + "-shm"), "stale shm");

@@ -46,25 +46,50 @@ TEST_F(PrefsStore, EachTypeRoundTripsAndOtherTypesAnswerTheDefault) {
       {"int zero", [](auto& k) { Prefs::SetInt(k, 0); }, PrefType::Int, "0", 0, {}, {}},
       {"float", [](auto& k) { Prefs::SetFloat(k, 0.1f); }, PrefType::Float, "0.1", {}, 0.1f, {}},
       {"float whole", [](auto& k) { Prefs::SetFloat(k, 3.f); }, PrefType::Float, "3", {}, 3.f, {}},
-      {"float tiny", [](auto& k) { Prefs::SetFloat(k, -3.5e-20f); }, PrefType::Float, "-3.5e-20", {}, -3.5e-20f, {}},
+      {"float tiny",
+       [](auto& k) { Prefs::SetFloat(k, -3.5e-20f); },
+       PrefType::Float,
+       "-3.5e-20",
+       {},
+       -3.5e-20f,
+       {}},
       {"float inf", [&](auto& k) { Prefs::SetFloat(k, inf); }, PrefType::Float, "inf", {}, inf, {}},
       {"string", [](auto& k) { Prefs::SetString(k, "hello"); }, PrefType::String, "hello", {}, {}, "hello"},
       {"string empty", [](auto& k) { Prefs::SetString(k, ""); }, PrefType::String, "", {}, {}, ""},
-      {"string like an int", [](auto& k) { Prefs::SetString(k, "42"); }, PrefType::String, "42", {}, {}, "42"},
-      {"string with NUL", [](auto& k) { Prefs::SetString(k, "a\0b"s); }, PrefType::String, "a\0b"s, {}, {},
+      {"string like an int",
+       [](auto& k) { Prefs::SetString(k, "42"); },
+       PrefType::String,
+       "42",
+       {},
+       {},
+       "42"},
+      {"string with NUL",
+       [](auto& k) { Prefs::SetString(k, "a\0b"s); },
+       PrefType::String,
+       "a\0b"s,
+       {},
+       {},
        "a\0b"s},
       {"int replaced by string",
        [](auto& k) {
          Prefs::SetInt(k, 1);
          Prefs::SetString(k, "x");
        },
-       PrefType::String, "x", {}, {}, "x"},
+       PrefType::String,
+       "x",
+       {},
+       {},
+       "x"},
       {"string replaced by float",
        [](auto& k) {
          Prefs::SetString(k, "x");
          Prefs::SetFloat(k, 2.5f);
        },
-       PrefType::Float, "2.5", {}, 2.5f, {}},
+       PrefType::Float,
+       "2.5",
+       {},
+       2.5f,
+       {}},
   };
   for (const TypedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,22 +138,8 @@ TEST_F(PrefsStore, NanIsRefusedAndTheOldValueKept) {
 // control characters and embedded NULs must all come back exactly and stay distinct.
 TEST_F(PrefsStore, KeysAreStoredVerbatimAndListedInByteOrder) {
   const std::vector<std::string> keys = {
-      "it's",
-      "\"quoted\"",
-      "'); DROP TABLE prefs; --",
-      "x' OR '1'='1",
-      "?1",
-      ":key",
-      "a_c",
-      "abc",
-      "a%",
-      "Key",
-      "key",
-      "tab\there\nnewline",
-      "a\0b"s,
-      "a",
-      "",
-      "ключ 🎮",
+      "it's", "\"quoted\"", "'); DROP TABLE prefs; --", "x' OR '1'='1", "?1", ":key", "a_c",    "abc", "a%",
+      "Key",  "key",        "tab\there\nnewline",       "a\0b"s,        "a",  "",     "ключ 🎮",
   };
   for (size_t i = 0; i < keys.size(); ++i) {
     ASSERT_TRUE(Prefs::SetString(keys[i], "value of " + keys[i]));
