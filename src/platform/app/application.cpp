@@ -37,12 +37,28 @@ Application::~Application() {
   if (current_ == this) current_ = nullptr;
 }
 
-void Application::Quit() { quit_ = true; }
+void Application::Quit(int exitCode) {
+  quit_ = true;
+  if (exitCode != 0) exitCode_ = exitCode;
+}
+
+void Application::WriteState() {
+  if (!options_.stateOut.empty()) WriteStateFile(options_.stateOut, Automation::State());
+}
 
 void Application::RegisterScene(int index, World::SceneBuilder builder) { SceneBuilders()[index] = std::move(builder); }
 
 void Application::Step(float dt) {
   if (beforeFrame) beforeFrame();
+  if (scenario_ && !scenario_->Tick(dt)) {
+    if (scenario_->failed()) {
+      std::cerr << "zentrilo: " << scenario_->error() << "\n";
+      Quit(1);
+    } else {
+      Quit(0);
+    }
+    scenario_.reset();
+  }
   world_->Frame(dt);
 }
 
@@ -53,7 +69,24 @@ bool Application::LimitReached(long frames, double seconds) const {
 }
 
 int Application::Run() {
+  exitCode_ = 0;
+  Automation::RegisterBuiltins();
+  if (!options_.script.empty()) {
+    scenario_ = std::make_unique<ScenarioRunner>();
+    std::string error;
+    if (!scenario_->Load(options_.script, error)) {
+      std::cerr << "zentrilo: " << error << "\n";
+      return 2;
+    }
+    if (options_.trace) scenario_->onStepDone = [this](size_t) { WriteState(); };
+  }
   world_->LoadSceneImmediate(0);
+  int code = Loop();
+  WriteState();
+  return code != 0 ? code : exitCode_;
+}
+
+int Application::Loop() {
   long frames = 0;
   double seconds = 0;
   if (options_.headless) {
@@ -65,7 +98,7 @@ int Application::Run() {
       seconds += kHeadlessFrameTime;
     }
     Log::Infof("headless run ended after %ld frames (%.2f s)", frames, seconds);
-    return 0;
+    return exitCode_;
   }
   using clock = std::chrono::steady_clock;
   auto frameTime = std::chrono::duration<double>(1.0 / options_.fps);
@@ -82,7 +115,7 @@ int Application::Run() {
     if (next > clock::now()) std::this_thread::sleep_until(next);
     else next = clock::now();
   }
-  return 0;
+  return exitCode_;
 }
 
 int RunMain(int argc, char** argv) {

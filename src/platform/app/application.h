@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/app/automation.h"
 #include "platform/app/options.h"
 #include "platform/scene/world.h"
 
@@ -16,8 +17,8 @@ class Application {
   ~Application();
 
   static Application* Current() { return current_; }
-  /// Asks the main loop to stop after the current frame.
-  static void Quit();
+  /// Asks the main loop to stop after the current frame, with the process exit code.
+  static void Quit(int exitCode = 0);
   static bool isQuitRequested() { return quit_; }
   /// True when running without a window.
   static bool isHeadless() { return current_ && current_->options_.headless; }
@@ -40,11 +41,15 @@ class Application {
 
  private:
   bool LimitReached(long frames, double seconds) const;
+  void WriteState();
+  int Loop();
+  std::unique_ptr<ScenarioRunner> scenario_;
 
   Options options_;
   std::unique_ptr<World> world_;
   static inline Application* current_ = nullptr;
   static inline bool quit_ = false;
+  static inline int exitCode_ = 0;
 };
 
 /// The executable's entry: options, subcommands, then the game.

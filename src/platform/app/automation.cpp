@@ -1,0 +1,177 @@
+#include "platform/app/automation.h"
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/input/input_feed.h"
+#include "platform/prefs/prefs.h"
+#include "platform/scene/log.h"
+#include "platform/scene/time.h"
+
+namespace zen {
+namespace {
+std::map<std::string, Automation::StepFn>& Steps() {
+  static std::map<std::string, Automation::StepFn> s;
+  return s;
+}
+std::vector<std::pair<std::string, Automation::StateFn>>& Providers() {
+  static std::vector<std::pair<std::string, Automation::StateFn>> p;
+  return p;
+}
+}  // namespace
+
+void Automation::RegisterStep(const std::string& name, StepFn fn) { Steps()[name] = std::move(fn); }
+
+void Automation::RegisterState(const std::string& owner, StateFn fn) {
+  for (auto& [o, f] : Providers())
+    if (o == owner) { f = std::move(fn); return; }
+  Providers().emplace_back(owner, std::move(fn));
+}
+
+nlohmann::json Automation::State() {
+  nlohmann::json s = nlohmann::json::object();
+  s["frame"] = Time::frameCount();
+  s["time"] = Time::time();
+  for (auto& [owner, fn] : Providers()) fn(s);
+  nlohmann::json prefs = nlohmann::json::object();
+  for (auto& e : Prefs::All()) {
+    switch (e.type) {
+      case PrefType::Int: prefs[e.key] = Prefs::GetInt(e.key); break;
+      case PrefType::Float: prefs[e.key] = Prefs::GetFloat(e.key); break;
+      case PrefType::String: prefs[e.key] = Prefs::GetString(e.key); break;
+    }
+  }
+  s["prefs"] = prefs;
+  nlohmann::json log = nlohmann::json::array();
+  for (auto& l : Log::Lines()) log.push_back(std::string(ToString(l.level)) + ": " + l.text);
+  s["log"] = log;
+  return s;
+}
+
+bool Automation::Matches(const nlohmann::json& expected, const nlohmann::json& actual, std::string& where) {
+  if (expected.is_object()) {
+    if (!actual.is_object()) { where = "expected an object"; return false; }
+    for (auto& [k, v] : expected.items()) {
+      if (!actual.contains(k)) { where = k + ": missing"; return false; }
+      std::string inner;
+      if (!Matches(v, actual[k], inner)) { where = k + (inner.empty() ? "" : "." + inner); return false; }
+    }
+    return true;
+  }
+  if (expected.is_number() && actual.is_number()) {
+    if (std::abs(expected.get<double>() - actual.get<double>()) <= 1e-6) return true;
+    where = "is " + actual.dump() + ", expected " + expected.dump();
+    return false;
+  }
+  if (expected != actual) {
+    where = "is " + actual.dump() + ", expected " + expected.dump();
+    return false;
+  }
+  return true;
+}
+
+void Automation::RegisterBuiltins() {
+  RegisterStep("wait", [](const nlohmann::json& arg, StepContext& ctx) {
+    if (!arg.is_number() || arg.get<double>() < 0) { ctx.error = "wait needs seconds"; return StepStatus::Failed; }
+    return ctx.elapsed + 1e-9 >= arg.get<double>() ? StepStatus::Done : StepStatus::Running;
+  });
+  RegisterStep("set_pref", [](const nlohmann::json& arg, StepContext& ctx) {
+    if (!arg.is_object()) { ctx.error = "set_pref needs an object of keys"; return StepStatus::Failed; }
+    for (auto& [k, v] : arg.items()) {
+      if (v.is_number_integer()) Prefs::SetInt(k, v.get<int>());
+      else if (v.is_number()) Prefs::SetFloat(k, v.get<float>());
+      else if (v.is_string()) Prefs::SetString(k, v.get<std::string>());
+      else if (v.is_boolean()) Prefs::SetInt(k, v.get<bool>() ? 1 : 0);
+      else { ctx.error = "set_pref: " + k + " needs a number or a string"; return StepStatus::Failed; }
+    }
+    return StepStatus::Done;
+  });
+  RegisterStep("back", [](const nlohmann::json&, StepContext& ctx) {
+    // One frame for the press to be seen, one for whatever it opens to settle.
+    if (ctx.frame == 0) InputFeed::Back();
+    return ctx.frame >= 1 ? StepStatus::Done : StepStatus::Running;
+  });
+  RegisterStep("expect", [](const nlohmann::json& arg, StepContext& ctx) {
+    std::string where;
+    if (Matches(arg, State(), where)) return StepStatus::Done;
+    ctx.error = "expect failed: " + where;
+    return StepStatus::Failed;
+  });
+  RegisterStep("log", [](const nlohmann::json& arg, StepContext&) {
+    Log::Info(arg.is_string() ? arg.get<std::string>() : arg.dump());
+    return StepStatus::Done;
+  });
+}
+
+bool ScenarioRunner::Load(const std::string& path, std::string& error) {
+  std::ifstream in(path);
+  if (!in) { error = "cannot read the scenario " + path; return false; }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return LoadFromString(ss.str(), error);
+}
+
+bool ScenarioRunner::LoadFromString(const std::string& text, std::string& error) {
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded()) { error = "the scenario is not valid JSON"; return false; }
+  if (j.is_object() && j.contains("steps")) j = j["steps"];
+  if (!j.is_array()) { error = "a scenario is a list of steps"; return false; }
+  steps_.clear();
+  for (size_t i = 0; i < j.size(); ++i) {
+    auto& s = j[i];
+    if (!s.is_object() || s.size() != 1) {
+      error = "step " + std::to_string(i + 1) + " must be an object with one key";
+      return false;
+    }
+    if (!Steps().count(s.begin().key())) {
+      error = "step " + std::to_string(i + 1) + ": unknown step \"" + s.begin().key() + "\"";
+      return false;
+    }
+    steps_.push_back(s);
+  }
+  index_ = 0;
+  ctx_ = {};
+  return true;
+}
+
+bool ScenarioRunner::Tick(float dt) {
+  while (!failed_ && index_ < steps_.size()) {
+    auto& step = steps_[index_];
+    const std::string& name = step.begin().key();
+    StepStatus st = Steps()[name](step.begin().value(), ctx_);
+    if (st == StepStatus::Running) {
+      ctx_.frame++;
+      ctx_.elapsed += dt;
+      return true;
+    }
+    if (st == StepStatus::Failed) {
+      failed_ = true;
+      error_ = "step " + std::to_string(index_ + 1) + " (" + name + "): " + ctx_.error;
+      Log::Error(error_);
+      return false;
+    }
+    if (onStepDone) onStepDone(index_);
+    ++index_;
+    ctx_ = {};
+    // An instant step lets the next one start in the same tick; a waiting step yields the frame.
+  }
+  return false;
+}
+
+bool WriteStateFile(const std::string& path, const nlohmann::json& state) {
+  std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp);
+    if (!out) { Log::Errorf("cannot write the state to %s", path.c_str()); return false; }
+    out << state.dump(2) << "\n";
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    Log::Errorf("cannot write the state to %s", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zen

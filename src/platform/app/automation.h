@@ -1,0 +1,67 @@
+// The automation interface: a scenario is a JSON list of steps ({"press": "PlayButton"},
+// {"wait": 1.5}, {"screenshot": "out.png"}, {"set_pref": {"Level_key": 3}}, {"back": true},
+// {"expect": {...}}) run frame by frame through the real input path, and a JSON state of the game
+// that modules fill in. Engine modules and the game register further steps and state.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zen {
+
+enum class StepStatus { Running, Done, Failed };
+
+/// What a running step knows about itself.
+struct StepContext {
+  int frame = 0;          // frames since the step began (0 on its first tick)
+  double elapsed = 0;     // game seconds since the step began
+  std::string error;      // set by a failing step
+  nlohmann::json scratch; // a step's own memory between ticks
+};
+
+class Automation {
+ public:
+  /// Runs one tick of a step: called before every frame until it answers Done or Failed.
+  using StepFn = std::function<StepStatus(const nlohmann::json& arg, StepContext& ctx)>;
+  /// Adds to the state object (e.g. state["level"] = 3).
+  using StateFn = std::function<void(nlohmann::json& state)>;
+
+  static void RegisterStep(const std::string& name, StepFn fn);
+  static void RegisterState(const std::string& owner, StateFn fn);
+  /// The whole state as the registered providers describe it, plus settings and log lines.
+  static nlohmann::json State();
+  /// True when `actual` contains everything in `expected` (objects by key, recursively; other values equal).
+  static bool Matches(const nlohmann::json& expected, const nlohmann::json& actual, std::string& where);
+  /// Registers the steps every build has (wait, set_pref, back, expect, log).
+  static void RegisterBuiltins();
+};
+
+/// Drives a scenario file; the application ticks it before each frame.
+class ScenarioRunner {
+ public:
+  /// Loads steps from a file: a JSON list, or an object with a "steps" list.
+  bool Load(const std::string& path, std::string& error);
+  bool LoadFromString(const std::string& text, std::string& error);
+  /// Advances the current step; answers false once every step is done or one failed.
+  bool Tick(float dt);
+  bool failed() const { return failed_; }
+  const std::string& error() const { return error_; }
+  size_t stepIndex() const { return index_; }
+  /// Called after each finished step (the application writes the trace state).
+  std::function<void(size_t index)> onStepDone;
+
+ private:
+  std::vector<nlohmann::json> steps_;
+  size_t index_ = 0;
+  StepContext ctx_;
+  bool failed_ = false;
+  std::string error_;
+};
+
+/// Writes `state` as pretty JSON to `path` (atomically, through a temporary file).
+bool WriteStateFile(const std::string& path, const nlohmann::json& state);
+
+}  // namespace zen
