@@ -23,11 +23,11 @@ endfunction()
 # One test program per module, each test registered with CTest.
 function(zentrilo_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(test_${name} ${ARG_SOURCES})
-  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  add_executable(test_${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/test_main.cpp)
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # The test main sets the headless drivers and the assets folder.
+  target_compile_definitions(test_${name} PRIVATE ZEN_TEST_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets")
   zentrilo_warnings(test_${name})
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ZEN_ASSETS=${PROJECT_SOURCE_DIR}/assets"
-    DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()

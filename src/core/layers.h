@@ -1,0 +1,28 @@
+// Physics layer numbers of the game's objects and the tag of projectile-blocking objects.
+// The numbers index the engine's layer table, which the project configures with the same numbering.
+#pragma once
+
+/// Physics layers 8 to 20 and the katana tag.
+struct Layers {
+  /// Unit bodies.
+  static constexpr int PLAYER = 8;
+  /// Ragdoll body parts.
+  static constexpr int RAGDOLL = 9;
+  static constexpr int PLAYER_1 = 10;
+  static constexpr int PLAYER_2 = 11;
+  static constexpr int POISON = 12;
+  static constexpr int PLAYER_4 = 13;
+  /// The battlefield ground; thrown spears, stones and poison flasks react to it.
+  static constexpr int GROUND = 14;
+  static constexpr int ARROW = 15;
+  static constexpr int OPPRAGDOLL = 16;
+  /// Dead zones: a unit touching one during the battle dies.
+  static constexpr int DEAD = 17;
+  static constexpr int SELFWEAPON = 18;
+  /// Shields: arrows and spears that hit one are stopped.
+  static constexpr int SHIELD = 19;
+  static constexpr int LINE = 20;
+
+  /// Objects with this tag block projectiles.
+  static constexpr const char* KATANA_TAG = "Katana";
+};
