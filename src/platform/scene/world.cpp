@@ -582,7 +582,7 @@ void World::Frame(float dt) {
   t.deltaTime = clamped * t.timeScale;
   t.time += t.deltaTime;
 
-  for (auto& [type, s] : subsystems_) s->FrameBegin();
+  EachSubsystem([](Subsystem& s) { s.FrameBegin(); });
   RunStarts();
 
   fixedAccumulator_ += t.deltaTime;
@@ -591,19 +591,19 @@ void World::Frame(float dt) {
     t.fixedTime += t.fixedDeltaTime;
     t.inFixedStep = true;
     RunPhase(kFixed);
-    for (auto& [type, s] : subsystems_) s->FixedStep();
+    EachSubsystem([](Subsystem& s) { s.FixedStep(); });
     ResumeRoutines(internal::WaitKind::FixedStep);
     t.inFixedStep = false;
   }
 
   RunPhase(kUpdate);
   ResumeRoutines(internal::WaitKind::NextFrame);
-  for (auto& [type, s] : subsystems_) s->AfterUpdate();
+  EachSubsystem([](Subsystem& s) { s.AfterUpdate(); });
   RunPhase(kLate);
-  for (auto& [type, s] : subsystems_) s->AfterLateUpdate();
-  for (auto& [type, s] : subsystems_) s->Render();
+  EachSubsystem([](Subsystem& s) { s.AfterLateUpdate(); });
+  EachSubsystem([](Subsystem& s) { s.Render(); });
   ResumeRoutines(internal::WaitKind::EndOfFrame);
-  for (auto& [type, s] : subsystems_) s->FrameEnd();
+  EachSubsystem([](Subsystem& s) { s.FrameEnd(); });
 
   ProcessDestroys();
   CompactLists();
@@ -614,7 +614,25 @@ void World::Frame(float dt) {
   }
 }
 
+template <class F>
+void World::EachSubsystem(F&& f) {
+  ++walkingSubsystems_;
+  for (auto& entry : subsystems_) f(*entry.second);
+  --walkingSubsystems_;
+  if (walkingSubsystems_ == 0 && !pendingSubsystems_.empty()) MergeSubsystems();
+}
+
+void World::MergeSubsystems() {
+  auto pending = std::move(pendingSubsystems_);
+  pendingSubsystems_.clear();
+  for (auto& [type, sub] : pending) AddSubsystem(std::move(sub), type);
+}
+
 void World::AddSubsystem(std::unique_ptr<Subsystem> s, std::type_index type) {
+  if (walkingSubsystems_ > 0) {
+    pendingSubsystems_.emplace_back(type, std::move(s));
+    return;
+  }
   int ord = s->order();
   auto it = std::find_if(subsystems_.begin(), subsystems_.end(), [&](auto& p) { return p.second->order() > ord; });
   subsystems_.insert(it, {type, std::move(s)});
@@ -643,7 +661,7 @@ void World::LoadSceneImmediate(int index) {
 
 void World::DoSceneLoad(int index) {
   loadingScene_ = true;
-  for (auto& [type, s] : subsystems_) s->SceneUnloading();
+  EachSubsystem([](Subsystem& s) { s.SceneUnloading(); });
   std::vector<GameObject*> doomed, survivors;
   for (auto& o : objects_) {
     if (!o || o->transform_.parent_) continue;
@@ -656,7 +674,7 @@ void World::DoSceneLoad(int index) {
   CompactLists();
   sceneIndex_ = index;
   builders_[index](*this);
-  for (auto& [type, s] : subsystems_) s->SceneLoaded();
+  EachSubsystem([](Subsystem& s) { s.SceneLoaded(); });
   std::vector<Ref<GameObject>> alive(survivors.begin(), survivors.end());
   for (auto& r : alive)
     if (GameObject* g = r.get(); g && !g->isTemplate_) g->BroadcastMessage("OnSceneLoaded");

@@ -153,6 +153,11 @@ class World {
   std::vector<std::unique_ptr<internal::RoutineEntry>> routines_;
   std::vector<std::unique_ptr<internal::RoutineEntry>> freeEntries_;
   std::vector<std::pair<std::type_index, std::unique_ptr<Subsystem>>> subsystems_;
+  // Added while the list was being walked; merged in at the next safe point.
+  std::vector<std::pair<std::type_index, std::unique_ptr<Subsystem>>> pendingSubsystems_;
+  int walkingSubsystems_ = 0;
+  template <class F> void EachSubsystem(F&& f);
+  void MergeSubsystems();
   std::unordered_map<int, SceneBuilder> builders_;
   GameObject* templateRoot_ = nullptr;
   double fixedAccumulator_ = 0;
@@ -215,6 +220,8 @@ T& World::GetOrAddSubsystem() {
 template <class T>
 T* World::GetSubsystem() const {
   for (auto& [t, s] : subsystems_)
+    if (t == typeid(T)) return static_cast<T*>(s.get());
+  for (auto& [t, s] : pendingSubsystems_)
     if (t == typeid(T)) return static_cast<T*>(s.get());
   return nullptr;
 }

@@ -91,3 +91,27 @@ TEST(Clock, DeltaIsClampedAndFixedTimeFollowsScaledTime) {
 
 }  // namespace
 }  // namespace zen::test
+
+namespace zen::test {
+namespace {
+
+struct LateSystem : Subsystem {
+  int frames = 0;
+  void FrameEnd() override { ++frames; }
+};
+struct EagerSystem : Subsystem {
+  World* w = nullptr;
+  void AfterUpdate() override { w->GetOrAddSubsystem<LateSystem>(); }
+};
+
+TEST(Subsystems, OneAddedFromInsideAHookJoinsSafelyAndIsFoundAtOnce) {
+  World w;
+  w.GetOrAddSubsystem<EagerSystem>().w = &w;
+  w.Frame(0.016f);
+  ASSERT_NE(w.GetSubsystem<LateSystem>(), nullptr);
+  w.Frame(0.016f);
+  EXPECT_GE(w.GetSubsystem<LateSystem>()->frames, 1);
+}
+
+}  // namespace
+}  // namespace zen::test

@@ -1,0 +1,37 @@
+#include "platform/sdk/metrics_sdk.h"
+
+#include <cstdio>
+
+#include "platform/scene/log.h"
+#include "platform/scene/time.h"
+
+namespace zen {
+
+std::string ToString(const MetricsParams& params) {
+  std::string s;
+  for (const MetricsParam& p : params) {
+    if (!s.empty()) s += ", ";
+    s += p.key;
+    s += ": ";
+    if (auto* v = std::get_if<std::string>(&p.value))
+      s += '"' + *v + '"';
+    else if (auto* i = std::get_if<int64_t>(&p.value))
+      s += std::to_string(*i);
+    else if (auto* b = std::get_if<bool>(&p.value))
+      s += *b ? "true" : "false";
+    else {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%g", std::get<double>(p.value));
+      s += buf;
+    }
+  }
+  return s;
+}
+
+void DesktopMetricsSdk::LogEvent(std::string_view name, const MetricsParams& params) {
+  if (events_.size() == kCapacity) events_.erase(events_.begin(), events_.begin() + kCapacity / 2);
+  events_.push_back({std::string(name), params, Time::unscaledTime()});
+  Log::Infof("metrics: %.*s {%s}", int(name.size()), name.data(), ToString(params).c_str());
+}
+
+}  // namespace zen
