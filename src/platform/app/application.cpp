@@ -6,6 +6,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/audio/audio_system.h"
 #include "platform/prefs/data_dir.h"
 #include "platform/prefs/prefs.h"
 #include "platform/prefs/prefs_cli.h"
@@ -28,6 +29,8 @@ Application::Application(Options options) : options_(std::move(options)) {
   if (options_.seed) Random::InitState(*options_.seed);
   world_ = std::make_unique<World>();
   world_->MakeCurrent();
+  // Engine subsystems exist before any scene object asks for them.
+  world_->GetOrAddSubsystem<AudioSystem>();
   for (auto& [index, builder] : SceneBuilders()) world_->SetSceneBuilder(index, builder);
   if (SceneBuilders().empty()) world_->SetSceneBuilder(0, [](World&) {});
 }

@@ -6,6 +6,9 @@
 #include <sstream>
 
 #include "platform/input/input_feed.h"
+#include "platform/sdk/haptics.h"
+#include "platform/sdk/metrics_sdk.h"
+#include "platform/sdk/sdk.h"
 #include "platform/prefs/prefs.h"
 #include "platform/scene/log.h"
 #include "platform/scene/time.h"
@@ -44,6 +47,20 @@ nlohmann::json Automation::State() {
     }
   }
   s["prefs"] = prefs;
+  nlohmann::json pulses = nlohmann::json::array();
+  if (auto* h = dynamic_cast<DesktopHaptics*>(&Sdk::haptics()))
+    for (auto& p : h->pulses()) pulses.push_back(std::string(ToString(p.pulse)));
+  s["haptics"] = pulses;
+  nlohmann::json events = nlohmann::json::array();
+  if (auto* m = dynamic_cast<DesktopMetricsSdk*>(&Sdk::metrics())) {
+    for (auto& e : m->events()) {
+      nlohmann::json params = nlohmann::json::object();
+      for (auto& p : e.params)
+        std::visit([&](auto&& v) { params[p.key] = v; }, p.value);
+      events.push_back({{"name", e.name}, {"params", params}});
+    }
+  }
+  s["analytics"] = events;
   nlohmann::json log = nlohmann::json::array();
   for (auto& l : Log::Lines()) log.push_back(std::string(ToString(l.level)) + ": " + l.text);
   s["log"] = log;
