@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/audio/audio_system.h"
+#include "platform/input/input_system.h"
 #include "platform/prefs/data_dir.h"
 #include "platform/prefs/prefs.h"
 #include "platform/prefs/prefs_cli.h"
@@ -30,6 +31,7 @@ Application::Application(Options options) : options_(std::move(options)) {
   world_ = std::make_unique<World>();
   world_->MakeCurrent();
   // Engine subsystems exist before any scene object asks for them.
+  world_->GetOrAddSubsystem<InputSystem>();
   world_->GetOrAddSubsystem<AudioSystem>();
   for (auto& [index, builder] : SceneBuilders()) world_->SetSceneBuilder(index, builder);
   if (SceneBuilders().empty()) world_->SetSceneBuilder(0, [](World&) {});
