@@ -45,10 +45,13 @@ void GameObject::SetActive(bool active) { world_->ChangeActive(*this, active); }
 void GameObject::SendMessage(std::string_view name) { Dispatch(name, nullptr, typeid(void)); }
 
 void GameObject::Dispatch(std::string_view name, const void* arg, const std::type_info& t) {
-  // Index loop: handlers may add components while the message is delivered.
+  // Index loop: handlers may add components while the message is delivered; a handler that
+  // destroys this object at once ends the delivery.
+  Ref<GameObject> alive(this);
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();
     if (c->messages_) c->messages_->Invoke(c, name, arg, t);
+    if (!alive) return;
   }
 }
 

@@ -97,6 +97,20 @@ TEST(Messages, ReachEveryComponentWithAHandlerAndNeedNoReceiver) {
   EXPECT_FALSE(MessageTable::IsKnown("OnFal"));
 }
 
+TEST(Messages, HandlerDestroyingItsObjectAtOnceEndsTheDelivery) {
+  struct Bomb : Behaviour {
+    static void RegisterMessages(MessageTable& t) { t.Add("OnFall", &Bomb::OnFall); }
+    void OnFall() { DestroyImmediate(&gameObject()); }
+  };
+  World w;
+  GameObject* go = GameObject::Create("unit");
+  go->AddComponent<Bomb>();
+  go->AddComponent<Health>();
+  Ref<GameObject> r(go);
+  go->SendMessage("OnFall");
+  EXPECT_FALSE(r);
+}
+
 TEST(Messages, ArgumentOfTheWrongTypeIsReportedNotMisread) {
   World w;
   auto* h = GameObject::Create("unit")->AddComponent<Health>();
