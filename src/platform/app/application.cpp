@@ -6,8 +6,8 @@
 #include <map>
 #include <thread>
 
-#include "platform/audio/audio_system.h"
-#include "platform/input/input_system.h"
+#include "platform/app/platform_loop.h"
+#include "platform/app/ui_steps.h"
 #include "platform/prefs/data_dir.h"
 #include "platform/prefs/prefs.h"
 #include "platform/prefs/prefs_cli.h"
@@ -30,15 +30,13 @@ Application::Application(Options options) : options_(std::move(options)) {
   if (options_.seed) Random::InitState(*options_.seed);
   world_ = std::make_unique<World>();
   world_->MakeCurrent();
-  // Engine subsystems exist before any scene object asks for them.
-  world_->GetOrAddSubsystem<InputSystem>();
-  world_->GetOrAddSubsystem<AudioSystem>();
   for (auto& [index, builder] : SceneBuilders()) world_->SetSceneBuilder(index, builder);
   if (SceneBuilders().empty()) world_->SetSceneBuilder(0, [](World&) {});
 }
 
 Application::~Application() {
   world_.reset();
+  platform_.reset();
   if (current_ == this) current_ = nullptr;
 }
 
@@ -54,6 +52,7 @@ void Application::WriteState() {
 void Application::RegisterScene(int index, World::SceneBuilder builder) { SceneBuilders()[index] = std::move(builder); }
 
 void Application::Step(float dt) {
+  if (platform_ && !platform_->PumpEvents()) Quit();
   if (beforeFrame) beforeFrame();
   if (scenario_ && !scenario_->Tick(dt)) {
     if (scenario_->failed()) {
@@ -75,7 +74,14 @@ bool Application::LimitReached(long frames, double seconds) const {
 
 int Application::Run() {
   exitCode_ = 0;
+  // Engine subsystems and the window exist before any scene object asks for them.
+  platform_ = std::make_unique<PlatformLoop>();
+  if (!platform_->Open(options_, *world_)) {
+    std::cerr << "zentrilo: no window could be opened (is there a display?); try --headless\n";
+    return 1;
+  }
   Automation::RegisterBuiltins();
+  RegisterUiSteps();
   if (!options_.script.empty()) {
     scenario_ = std::make_unique<ScenarioRunner>();
     std::string error;

@@ -11,6 +11,8 @@
 
 namespace zen {
 
+class PlatformLoop;
+
 class Application {
  public:
   explicit Application(Options options);
@@ -44,6 +46,7 @@ class Application {
   void WriteState();
   int Loop();
   std::unique_ptr<ScenarioRunner> scenario_;
+  std::unique_ptr<PlatformLoop> platform_;
 
   Options options_;
   std::unique_ptr<World> world_;

@@ -33,6 +33,8 @@ class Texture {
   /// Renderer-owned GPU handle (0 until uploaded). Not for game code.
   uint32_t gpuHandle = 0;
   uint32_t gpuVersion = 0;
+  /// The GL context generation gpuHandle belongs to (a handle from a closed context is stale).
+  uint32_t gpuContext = 0;
 
  private:
   Texture() = default;

@@ -44,4 +44,19 @@ struct UiDrawList {
   void Clear() { quads.clear(); }
 };
 
+/// The UI lists of the current frame. The canvas submits its lists every frame (after its layout,
+/// before the render subsystem runs); the renderer draws them over the 3D scene in ascending
+/// sortOrder (submission order among equal ones) and clears the queue after drawing.
+/// Coordinates are drawable pixels (Screen::width() x Screen::height()), origin top-left.
+class UiDrawQueue {
+ public:
+  /// Copies `list` into the queue for this frame (storage is reused from frame to frame).
+  static void Submit(const UiDrawList& list);
+  /// The lists submitted so far, sorted by sortOrder (stable).
+  static const std::vector<const UiDrawList*>& Sorted();
+  static int listCount();
+  /// Empties the queue (the renderer does this after drawing).
+  static void Clear();
+};
+
 }  // namespace zen

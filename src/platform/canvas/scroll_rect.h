@@ -1,0 +1,37 @@
+// A scroll view: dragging anywhere on its object moves the content rectangle along the allowed
+// axes, one for one with the pointer, unrestricted and without inertia. Components on the same
+// object receive the drag notices too ("OnBeginDrag", "OnEndDrag"), so a carousel can watch drags.
+#pragma once
+
+#include "platform/canvas/pointer_event_data.h"
+#include "platform/canvas/rect_transform.h"
+#include "platform/scene/event.h"
+#include "platform/scene/messages.h"
+
+namespace zen {
+
+class ScrollRect : public Behaviour {
+ public:
+  /// The rectangle that moves.
+  Ref<RectTransform> content;
+  bool horizontal = true;
+  bool vertical = true;
+  /// Raised with the content's anchored position whenever a drag moves it.
+  Event<void(Vec2)> onValueChanged;
+
+  bool isDragging() const { return dragging_; }
+
+  static void RegisterMessages(MessageTable& t);
+  void OnBeginDrag(PointerEventData& e);
+  void OnDrag(PointerEventData& e);
+  void OnEndDrag(PointerEventData& e);
+  void OnDisable() override { dragging_ = false; }
+
+ private:
+  bool PointerInContentParent(Vec2 screen, Vec2* local) const;
+  Vec2 startContent_;
+  Vec2 startPointer_;
+  bool dragging_ = false;
+};
+
+}  // namespace zen
