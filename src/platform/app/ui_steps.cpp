@@ -7,6 +7,7 @@
 #include "platform/canvas/event_system.h"
 #include "platform/canvas/rect_transform.h"
 #include "platform/input/input_feed.h"
+#include "platform/render/renderer.h"
 #include "platform/render/screen_capture.h"
 #include "platform/scene/world.h"
 
@@ -63,13 +64,18 @@ void RegisterUiSteps() {
     return since >= 2 ? StepStatus::Done : StepStatus::Running;
   });
 
-  // {"screenshot": "out.png"}: the last finished frame; one frame is rendered first if none was.
+  // {"screenshot": "out.png"}: one more frame is drawn, then saved.
   Automation::RegisterStep("screenshot", [](const nlohmann::json& arg, StepContext& ctx) {
     if (!arg.is_string() || arg.get<std::string>().empty()) {
       ctx.error = "screenshot needs a file name";
       return StepStatus::Failed;
     }
-    if (ctx.frame == 0) return StepStatus::Running;
+    if (ctx.frame == 0) {
+      // Headless runs draw only the frames that are looked at.
+      if (World::Current())
+        if (auto* r = World::Current()->GetSubsystem<Renderer>()) r->RequestFrame();
+      return StepStatus::Running;
+    }
     if (!ScreenCapture::SavePng(arg.get<std::string>())) {
       ctx.error = "nothing has been rendered (is the game running without a renderer?)";
       return StepStatus::Failed;

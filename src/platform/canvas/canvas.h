@@ -14,7 +14,7 @@ namespace zen {
 
 class RectTransform;
 
-enum class RenderMode : uint8_t { ScreenSpaceOverlay, ScreenSpaceCamera };
+enum class CanvasRenderMode : uint8_t { ScreenSpaceOverlay, ScreenSpaceCamera };
 enum class ScaleMode : uint8_t { ConstantPixelSize, ScaleWithScreenSize };
 
 class Canvas : public Behaviour {
@@ -22,7 +22,7 @@ class Canvas : public Behaviour {
   /// Creates an active root object with a RectTransform and a Canvas (reference 720 x 1280).
   static Canvas* Create(std::string name, Transform* parent = nullptr);
 
-  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+  CanvasRenderMode renderMode = CanvasRenderMode::ScreenSpaceOverlay;
   /// The camera of camera mode (none: drawn as overlay).
   Ref<Camera> worldCamera;
   ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;

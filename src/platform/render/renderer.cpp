@@ -607,7 +607,9 @@ void Renderer::Render() {
 
   Window* win = Window::current();
   internal::GlDevice* d = internal::GlDevice::Get();
-  if (!win || !d) {
+  bool wanted = drawEveryFrame || frameRequested_;
+  frameRequested_ = false;
+  if (!win || !d || !wanted) {
     UiDrawQueue::Clear();
     return;
   }

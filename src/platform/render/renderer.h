@@ -46,6 +46,11 @@ class Renderer : public Subsystem {
 
   /// Copies the frame to the window and swaps at the end of Render().
   bool autoPresent = true;
+  /// Off: only frames asked for with RequestFrame are drawn (headless runs, where a software
+  /// rasteriser would otherwise spend most of the run drawing pictures nobody sees).
+  bool drawEveryFrame = true;
+  /// Draws the next frame even when drawEveryFrame is off.
+  void RequestFrame() { frameRequested_ = true; }
 
   /// Registries kept by the components themselves (OnEnable / OnDisable). Not for game code.
   template <class T>
@@ -92,6 +97,7 @@ class Renderer : public Subsystem {
   static Renderer* ForCurrentWorld();
 
  private:
+  bool frameRequested_ = false;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
