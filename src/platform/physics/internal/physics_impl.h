@@ -1,0 +1,177 @@
+// Internals of the physics module shared by its .cpp files: Bullet objects behind the components.
+// Never included by game code.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/collider.h"
+#include "platform/physics/joint.h"
+#include "platform/physics/physics_types.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/internal/zen_dynamics_world.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/math.h"
+#include "platform/scene/object.h"
+
+namespace zen {
+class Joint;
+class PhysicsWorld;
+}  // namespace zen
+
+namespace zen::internal {
+
+inline btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform ToBt(const Vec3& p, const Quat& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+/// What a btCollisionObject's user index says its user pointer is.
+enum ObjectKind { kBodyObject = 1, kColliderObject = 2 };
+
+struct BodySlot;
+
+/// A registered collider: either a child of its body's shape or its own collision object
+/// (static colliders and triggers).
+struct ColliderSlot {
+  Collider* collider = nullptr;
+  // Held so that contact messages, which take refs to both, allocate nothing in steady state.
+  Ref<Collider> self;
+  Ref<GameObject> object_;
+  BodySlot* body = nullptr;
+  std::unique_ptr<btCollisionObject> object;  // static collider or trigger
+  std::unique_ptr<btCollisionShape> shape;
+  btTransform local = btTransform::getIdentity();  // pose in the body's centre-of-mass frame
+  uint32_t version = 0;  // transform version when a static object was last placed
+  int layer = -1;
+  float volume = 0;
+  bool dirty = true;     // owner and shape must be resolved again
+  bool trigger = false;  // as built
+};
+
+/// Motion state of a kinematic body: Bullet reads the target each step and derives a velocity.
+struct KinematicMotion : btMotionState {
+  btTransform target = btTransform::getIdentity();
+  void getWorldTransform(btTransform& t) const override { t = target; }
+  void setWorldTransform(const btTransform&) override {}
+};
+
+/// A registered rigid body.
+struct BodySlot {
+  Rigidbody* rb = nullptr;
+  Ref<GameObject> object_;  // see ColliderSlot
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  KinematicMotion motion;
+  std::vector<ColliderSlot*> solids;    // children of the shape, in child order
+  std::vector<ColliderSlot*> triggers;  // trigger colliders that follow the body
+  btTransform com = btTransform::getIdentity();  // centre of mass in the object's frame
+  btVector3 velocityBefore{0, 0, 0};
+  uint32_t version = 0;
+  int layer = -1;
+  int depth = 0;
+  bool inWorld = false;
+  bool shapeDirty = true;
+  bool moved = false;  // MovePosition / MoveRotation of a kinematic body waits for the step
+
+  /// Settings of the component onto the Bullet body (mass, damping, gravity, factors).
+  void ApplySettings(const btVector3& gravity);
+  /// World pose of the body's object.
+  btTransform ObjectPose() const { return body->getWorldTransform() * com.inverse(); }
+};
+
+/// A registered joint.
+struct JointSlot {
+  Joint* joint = nullptr;
+  std::unique_ptr<btTypedConstraint> constraint;
+  BodySlot* a = nullptr;
+  BodySlot* b = nullptr;
+  bool dirty = true;
+  bool driveDirty = true;
+};
+
+
+
+/// Everything the PhysicsWorld subsystem owns.
+struct PhysicsImpl {
+  explicit PhysicsImpl(PhysicsWorld& owner);
+  ~PhysicsImpl();
+
+  // Registration, called by the components.
+  void AddBody(Rigidbody* rb);
+  void RemoveBody(Rigidbody* rb);
+  void AddCollider(Collider* c);
+  void RemoveCollider(Collider* c);
+  void MarkColliderDirty(Collider* c);
+  void AddJoint(Joint* j);
+  void RemoveJoint(Joint* j);
+  void MarkJointDirty(Joint* j, bool geometry);
+  /// Re-adds a body with its current group and mask (kinematic switch, layer change).
+  void ReAddBody(BodySlot& b);
+  void IgnorePair(Collider& a, Collider& b, bool ignore);
+
+  void Resolve();
+  void PreStep();
+  void StepBullet(float dt);
+  void PostStep();
+  void Deliver(bool sendStay);
+  void ResolveCollider(ColliderSlot& s, BodySlot* owner);
+  void RebuildBody(BodySlot& b);
+  void BuildJoint(JointSlot& j);
+  void ApplyDrive(JointSlot& j);
+  void DropConstraint(JointSlot& j);
+  void GatherPairs();
+  /// Drops every body and pair and builds a fresh Bullet world (keeps registered survivors).
+  void Rebuild();
+
+  btCollisionObject* ObjectOf(ColliderSlot& s) const;
+  ColliderSlot* ColliderOf(const btCollisionObject* o, int childIndex) const;
+  int MaskOf(int layer) const;
+
+  PhysicsWorld& owner;
+  btVector3 gravity{0, -9.81f, 0};
+  int solverIterations = 10;
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btBroadphaseInterface> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<ZenDynamicsWorld> world;
+  btEmptyShape emptyShape;
+
+  std::vector<std::unique_ptr<BodySlot>> bodies;  // registration order
+  std::vector<std::unique_ptr<ColliderSlot>> colliders;
+  std::vector<std::unique_ptr<JointSlot>> joints;
+  std::vector<BodySlot*> writeOrder;  // parents before children
+  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> ignoredPairs;
+  bool structureDirty = true;
+  bool ownersDirty = true;  // a body came or went: colliders may belong elsewhere
+  uint32_t matrixVersion = 0;
+  double lastBulletSeconds = 0;
+
+  struct Pair {
+    uint64_t a = 0, b = 0;  // instance ids, a < b
+    ColliderSlot* ca = nullptr;
+    ColliderSlot* cb = nullptr;
+    bool trigger = false;
+    int manifold = -1;
+  };
+  std::vector<Pair> pairs, nextPairs;
+
+  struct Event {
+    enum Kind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionExit } kind;
+    Ref<Collider> a, b;
+    Vec3 velocityA, velocityB;
+    int contactStart = 0, contactCount = 0;
+  };
+  std::vector<Event> events;
+  std::vector<std::pair<Ref<Joint>, float>> brokenJoints;
+  std::vector<ContactPoint> contactBuffer;  // normals point from b to a
+  Collision scratch;
+  bool delivering = false;
+};
+
+}  // namespace zen::internal

@@ -1,0 +1,70 @@
+// Joint: ties the rigid body on its object to a connected body, or to the world when there is none.
+// The joint frame: x along `axis`, anchored at `anchor` (local space). Changing the connected
+// body rebuilds the joint with the current poses as its rest pose. A joint whose force or torque
+// exceeds breakForce / breakTorque breaks: "OnJointBreak" (float: the break force) goes to its
+// object and the joint component is destroyed.
+#pragma once
+
+#include <limits>
+
+#include "platform/scene/component.h"
+#include "platform/scene/math.h"
+#include "platform/scene/object.h"
+
+namespace zen {
+
+class Rigidbody;
+namespace internal { struct JointSlot; struct PhysicsImpl; }
+
+class Joint : public Component {
+ public:
+  Joint() = default;
+  /// Copies settings (the connected body is redirected by Instantiate when it is in the copy).
+  Joint(const Joint& o);
+  ~Joint() override;
+
+  Rigidbody* connectedBody() const { return connectedBody_.get(); }
+  /// Takes effect at the next step (the constraint is rebuilt).
+  void SetConnectedBody(Rigidbody* rb);
+  Vec3 anchor() const { return anchor_; }
+  void SetAnchor(const Vec3& a);
+  /// Anchor in the connected body's local space (world space without a body).
+  Vec3 connectedAnchor() const { return connectedAnchor_; }
+  void SetConnectedAnchor(const Vec3& a);
+  /// When set (the default) the connected anchor is computed so the joint starts where it stands.
+  bool autoConfigureConnectedAnchor() const { return autoConfigureConnectedAnchor_; }
+  void SetAutoConfigureConnectedAnchor(bool a);
+  Vec3 axis() const { return axis_; }
+  void SetAxis(const Vec3& a);
+  float breakForce() const { return breakForce_; }
+  void SetBreakForce(float f);
+  float breakTorque() const { return breakTorque_; }
+  void SetBreakTorque(float t);
+  /// Whether the two joined bodies collide with each other.
+  bool enableCollision() const { return enableCollision_; }
+  void SetEnableCollision(bool e);
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+  internal::JointSlot* slot_ = nullptr;
+
+ protected:
+  /// Geometry or limits changed: rebuild before the next step.
+  void MarkDirty();
+  /// Only drive settings changed: re-apply them before the next step.
+  void MarkDriveDirty();
+
+ private:
+  friend struct internal::PhysicsImpl;
+  Ref<Rigidbody> connectedBody_;
+  Vec3 anchor_;
+  Vec3 connectedAnchor_;
+  Vec3 axis_{1, 0, 0};
+  float breakForce_ = std::numeric_limits<float>::infinity();
+  float breakTorque_ = std::numeric_limits<float>::infinity();
+  bool autoConfigureConnectedAnchor_ = true;
+  bool enableCollision_ = false;
+};
+
+}  // namespace zen

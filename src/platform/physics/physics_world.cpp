@@ -1,0 +1,946 @@
+#include "platform/physics/physics_world.h"
+
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "platform/physics/character_joint.h"
+#include "platform/physics/configurable_joint.h"
+#include "platform/physics/internal/physics_impl.h"
+#include "platform/physics/internal/zen_dynamics_world.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/log.h"
+#include "platform/scene/time.h"
+
+namespace zen {
+namespace internal {
+
+namespace {
+
+constexpr float kFriction = 0.6f;
+constexpr int kPoolSize = 16384;  // the default 4096 overflows into the heap above ~200 ragdolls
+
+Vec3 AbsScale(const Transform& t) {
+  Vec3 s = t.lossyScale();
+  return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& s, const Vec3& scale, float& volume) {
+  switch (s.kind) {
+    case ColliderShape::Box: {
+      Vec3 h = Scale(s.size, scale) * 0.5f;
+      h = {std::max(std::fabs(h.x), 1e-3f), std::max(std::fabs(h.y), 1e-3f), std::max(std::fabs(h.z), 1e-3f)};
+      volume = 8 * h.x * h.y * h.z;
+      return std::make_unique<btBoxShape>(ToBt(h));
+    }
+    case ColliderShape::Sphere: {
+      float r = std::max(std::fabs(s.radius) * std::max({scale.x, scale.y, scale.z}), 1e-3f);
+      volume = 4.f / 3.f * kPi * r * r * r;
+      return std::make_unique<btSphereShape>(r);
+    }
+    case ColliderShape::Capsule: {
+      int d = s.direction;
+      float across = d == 0 ? std::max(scale.y, scale.z) : d == 1 ? std::max(scale.x, scale.z) : std::max(scale.x, scale.y);
+      float r = std::max(std::fabs(s.radius) * across, 1e-3f);
+      float h = std::fabs(s.height) * scale[d];
+      float cyl = std::max(h - 2 * r, 0.f);
+      volume = kPi * r * r * (cyl + 4.f / 3.f * r);
+      if (d == 0) return std::make_unique<btCapsuleShapeX>(r, cyl);
+      if (d == 2) return std::make_unique<btCapsuleShapeZ>(r, cyl);
+      return std::make_unique<btCapsuleShape>(r, cyl);
+    }
+    case ColliderShape::ConvexMesh: {
+      auto hull = std::make_unique<btConvexHullShape>();
+      btVector3 lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
+      if (s.points)
+        for (const Vec3& p : *s.points) {
+          btVector3 q = ToBt(Scale(p - s.center, scale));
+          hull->addPoint(q, false);
+          lo.setMin(q);
+          hi.setMax(q);
+        }
+      hull->recalcLocalAabb();
+      hull->setMargin(0.01f);
+      btVector3 e = hi - lo;
+      volume = hull->getNumPoints() > 0 ? std::fabs(e.x() * e.y() * e.z()) : 0;
+      return hull;
+    }
+  }
+  return nullptr;
+}
+
+/// World pose of a collider's shape (centre and object rotation; scale is in the shape).
+btTransform ShapeWorldPose(const Collider& c) {
+  const Transform& t = c.transform();
+  return ToBt(t.TransformPoint(c.center()), t.rotation());
+}
+
+bool IsIdentity(const btQuaternion& q) { return std::fabs(std::fabs(q.w()) - 1.f) < 1e-6f; }
+
+int Depth(const Transform& t) {
+  int d = 0;
+  for (const Transform* p = t.parent(); p; p = p->parent()) ++d;
+  return d;
+}
+
+/// Unity-style drag (v /= 1 + drag * dt) as Bullet damping (v *= (1 - d)^dt).
+float DampingFor(float drag, float dt) {
+  if (drag <= 0) return 0;
+  return std::clamp(1.f - std::pow(1.f + drag * dt, -1.f / dt), 0.f, 1.f);
+}
+
+}  // namespace
+
+void BodySlot::ApplySettings(const btVector3& g) {
+  Rigidbody& r = *rb;
+  btRigidBody& b = *body;
+  float dt = Time::fixedDeltaTime();
+  int flags = b.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  if (r.isKinematic_) {
+    b.setMassProps(0, btVector3(0, 0, 0));
+    b.updateInertiaTensor();  // else the solver still sees the old inertia and joints give way
+    b.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+    motion.target = b.getWorldTransform();
+    b.setMotionState(&motion);
+    b.setActivationState(DISABLE_DEACTIVATION);
+  } else {
+    float m = std::max(r.mass_, 1e-4f);
+    btVector3 inertia(m, m, m);
+    if (!solids.empty()) b.getCollisionShape()->calculateLocalInertia(m, inertia);
+    b.setCollisionFlags(flags);
+    b.setMotionState(nullptr);
+    b.setMassProps(m, inertia);
+    b.updateInertiaTensor();
+    if (b.getActivationState() == DISABLE_DEACTIVATION) b.forceActivationState(ACTIVE_TAG);
+  }
+  if (r.useGravity_) {
+    b.setFlags(b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    b.setGravity(r.isKinematic_ ? btVector3(0, 0, 0) : g);
+  } else {
+    b.setFlags(b.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    b.setGravity(btVector3(0, 0, 0));
+  }
+  b.setDamping(DampingFor(r.drag_, dt), DampingFor(r.angularDrag_, dt));
+  uint32_t c = r.constraints_;
+  b.setLinearFactor(btVector3(c & FreezePositionX ? 0.f : 1.f, c & FreezePositionY ? 0.f : 1.f, c & FreezePositionZ ? 0.f : 1.f));
+  b.setAngularFactor(btVector3(c & FreezeRotationX ? 0.f : 1.f, c & FreezeRotationY ? 0.f : 1.f, c & FreezeRotationZ ? 0.f : 1.f));
+  b.setFriction(kFriction);
+  b.setSleepingThresholds(0.1f, 0.15f);
+}
+
+PhysicsImpl::PhysicsImpl(PhysicsWorld& o) : owner(o) { Rebuild(); }
+
+PhysicsImpl::~PhysicsImpl() {
+  for (auto& j : joints) {
+    if (j->constraint) world->removeConstraint(j->constraint.get());
+    j->joint->slot_ = nullptr;
+  }
+  for (auto& c : colliders) {
+    if (c->object) world->removeCollisionObject(c->object.get());
+    c->collider->slot_ = nullptr;
+  }
+  for (auto& b : bodies) {
+    if (b->inWorld) world->removeRigidBody(b->body.get());
+    b->rb->slot_ = nullptr;
+  }
+  joints.clear();
+  colliders.clear();
+  bodies.clear();
+}
+
+void PhysicsImpl::Rebuild() {
+  std::vector<Rigidbody*> keepBodies;
+  std::vector<Collider*> keepColliders;
+  std::vector<Joint*> keepJoints;
+  auto survives = [](const Component& c) { return c.transform().root().gameObject().survivesSceneLoad(); };
+  for (auto& b : bodies) if (survives(*b->rb)) keepBodies.push_back(b->rb);
+  for (auto& c : colliders) if (survives(*c->collider)) keepColliders.push_back(c->collider);
+  for (auto& j : joints) if (survives(*j->joint)) keepJoints.push_back(j->joint);
+  if (world) {
+    for (auto& j : joints) {
+      if (j->constraint) world->removeConstraint(j->constraint.get());
+      j->joint->slot_ = nullptr;
+    }
+    for (auto& c : colliders) {
+      if (c->object) world->removeCollisionObject(c->object.get());
+      c->collider->slot_ = nullptr;
+    }
+    for (auto& b : bodies) {
+      if (b->inWorld) world->removeRigidBody(b->body.get());
+      b->rb->slot_ = nullptr;
+    }
+  }
+  joints.clear();
+  colliders.clear();
+  bodies.clear();
+  writeOrder.clear();
+  pairs.clear();
+  nextPairs.clear();
+  events.clear();
+  ignoredPairs.clear();
+  world.reset();
+  solver.reset();
+  broadphase.reset();
+  dispatcher.reset();
+  config.reset();
+
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = kPoolSize;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = kPoolSize;
+  config = std::make_unique<btDefaultCollisionConfiguration>(info);
+  dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+  broadphase = std::make_unique<btDbvtBroadphase>();
+  solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world = std::make_unique<ZenDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+  world->setGravity(gravity);
+  world->setForceUpdateAllAabbs(false);  // static objects update their box only when moved
+  world->getSolverInfo().m_numIterations = solverIterations;
+  pairs.reserve(1024);
+  nextPairs.reserve(1024);
+  events.reserve(256);
+  contactBuffer.reserve(1024);
+  matrixVersion = Physics::layerMatrixVersion();
+  structureDirty = true;
+
+  for (Rigidbody* r : keepBodies) AddBody(r);
+  for (Collider* c : keepColliders) AddCollider(c);
+  for (Joint* j : keepJoints) AddJoint(j);
+}
+
+int PhysicsImpl::MaskOf(int layer) const { return Physics::GetLayerCollisionMask(layer); }
+
+// ---- registration ----------------------------------------------------------------------------
+
+void PhysicsImpl::AddBody(Rigidbody* rb) {
+  if (rb->slot_) return;
+  auto s = std::make_unique<BodySlot>();
+  s->rb = rb;
+  s->object_ = &rb->gameObject();
+  btRigidBody::btRigidBodyConstructionInfo ci(1, nullptr, &emptyShape, btVector3(1, 1, 1));
+  s->body = std::make_unique<btRigidBody>(ci);
+  s->body->setUserPointer(s.get());
+  s->body->setUserIndex(kBodyObject);
+  const Transform& t = rb->transform();
+  s->body->setWorldTransform(ToBt(t.position(), t.rotation()));
+  s->body->setLinearVelocity(ToBt(rb->velocity_));
+  s->body->setAngularVelocity(ToBt(rb->angularVelocity_));
+  rb->slot_ = s.get();
+  bodies.push_back(std::move(s));
+  structureDirty = true;
+  ownersDirty = true;
+}
+
+void PhysicsImpl::RemoveBody(Rigidbody* rb) {
+  BodySlot* s = rb->slot_;
+  if (!s) return;
+  for (auto& j : joints)
+    if (j->a == s || j->b == s) {
+      if (j->constraint) world->removeConstraint(j->constraint.get());
+      j->constraint.reset();
+      j->a = j->b = nullptr;
+      j->dirty = true;
+    }
+  for (ColliderSlot* c : s->triggers)
+    if (c->object) {
+      world->removeCollisionObject(c->object.get());
+      c->object.reset();
+    }
+  for (auto& c : colliders)
+    if (c->body == s) {
+      c->body = nullptr;
+      c->dirty = true;
+    }
+  if (s->inWorld) world->removeRigidBody(s->body.get());
+  rb->velocity_ = FromBt(s->body->getLinearVelocity());
+  rb->angularVelocity_ = FromBt(s->body->getAngularVelocity());
+  rb->slot_ = nullptr;
+  for (size_t i = 0; i < pairs.size();) {
+    // Pairs of its colliders go without exit messages, as for a removed collider.
+    if ((pairs[i].ca && pairs[i].ca->body == s) || (pairs[i].cb && pairs[i].cb->body == s)) pairs.erase(pairs.begin() + long(i));
+    else ++i;
+  }
+  writeOrder.erase(std::remove(writeOrder.begin(), writeOrder.end(), s), writeOrder.end());
+  bodies.erase(std::find_if(bodies.begin(), bodies.end(), [s](auto& p) { return p.get() == s; }));
+  structureDirty = true;
+}
+
+void PhysicsImpl::AddCollider(Collider* c) {
+  if (c->slot_) return;
+  auto s = std::make_unique<ColliderSlot>();
+  s->collider = c;
+  s->self = c;
+  s->object_ = &c->gameObject();
+  c->slot_ = s.get();
+  colliders.push_back(std::move(s));
+  structureDirty = true;
+}
+
+void PhysicsImpl::RemoveCollider(Collider* c) {
+  ColliderSlot* s = c->slot_;
+  if (!s) return;
+  if (s->object) world->removeCollisionObject(s->object.get());
+  if (BodySlot* b = s->body) {
+    auto drop = [s](std::vector<ColliderSlot*>& v) { v.erase(std::remove(v.begin(), v.end(), s), v.end()); };
+    drop(b->solids);
+    drop(b->triggers);
+    b->shapeDirty = true;
+  }
+  for (size_t i = 0; i < pairs.size();) {
+    if (pairs[i].ca == s || pairs[i].cb == s) pairs.erase(pairs.begin() + long(i));
+    else ++i;
+  }
+  c->slot_ = nullptr;
+  colliders.erase(std::find_if(colliders.begin(), colliders.end(), [s](auto& p) { return p.get() == s; }));
+  structureDirty = true;
+}
+
+void PhysicsImpl::MarkColliderDirty(Collider* c) {
+  if (!c->slot_) return;
+  c->slot_->dirty = true;
+  structureDirty = true;
+}
+
+void PhysicsImpl::AddJoint(Joint* j) {
+  if (j->slot_) return;
+  auto s = std::make_unique<JointSlot>();
+  s->joint = j;
+  j->slot_ = s.get();
+  joints.push_back(std::move(s));
+  structureDirty = true;
+}
+
+void PhysicsImpl::RemoveJoint(Joint* j) {
+  JointSlot* s = j->slot_;
+  if (!s) return;
+  if (s->constraint) world->removeConstraint(s->constraint.get());
+  j->slot_ = nullptr;
+  joints.erase(std::find_if(joints.begin(), joints.end(), [s](auto& p) { return p.get() == s; }));
+}
+
+void PhysicsImpl::MarkJointDirty(Joint* j, bool geometry) {
+  if (!j->slot_) return;
+  if (geometry) {
+    j->slot_->dirty = true;
+    structureDirty = true;
+  }
+  j->slot_->driveDirty = true;
+}
+
+void PhysicsImpl::IgnorePair(Collider& a, Collider& b, bool ignore) {
+  auto same = [&](auto& p) {
+    return (p.first.get() == &a && p.second.get() == &b) || (p.first.get() == &b && p.second.get() == &a);
+  };
+  ignoredPairs.erase(std::remove_if(ignoredPairs.begin(), ignoredPairs.end(),
+                                    [&](auto& p) { return !p.first || !p.second || same(p); }),
+                     ignoredPairs.end());
+  if (ignore) ignoredPairs.emplace_back(&a, &b);
+  // Rebuilding both owners re-applies the list (and clears a pair no longer ignored).
+  for (Collider* c : {&a, &b}) {
+    if (!c->slot_) continue;
+    c->slot_->dirty = true;
+    if (c->slot_->body) c->slot_->body->shapeDirty = true;
+  }
+  structureDirty = true;
+}
+
+btCollisionObject* PhysicsImpl::ObjectOf(ColliderSlot& s) const {
+  if (s.object) return s.object.get();
+  return s.body ? s.body->body.get() : nullptr;
+}
+
+ColliderSlot* PhysicsImpl::ColliderOf(const btCollisionObject* o, int childIndex) const {
+  if (o->getUserIndex() == kColliderObject) return static_cast<ColliderSlot*>(o->getUserPointer());
+  if (o->getUserIndex() != kBodyObject) return nullptr;
+  auto* b = static_cast<BodySlot*>(o->getUserPointer());
+  if (b->solids.empty()) return nullptr;
+  if (!b->compound) return b->solids[0];
+  if (childIndex < 0 || size_t(childIndex) >= b->solids.size()) return b->solids[0];
+  return b->solids[size_t(childIndex)];
+}
+
+void PhysicsImpl::ReAddBody(BodySlot& b) {
+  if (!b.inWorld) return;
+  btRigidBody* body = b.body.get();
+  world->removeRigidBody(body);
+  b.ApplySettings(gravity);
+  int layer = b.rb->gameObject().layer();
+  b.layer = layer;
+  int mask = (b.rb->detectCollisions_ && !b.solids.empty()) ? MaskOf(layer) : 0;
+  world->addRigidBody(body, 1 << layer, mask);
+  if (!b.rb->useGravity_ || b.rb->isKinematic_) body->setGravity(btVector3(0, 0, 0));
+}
+
+}  // namespace internal
+}  // namespace zen
+
+namespace zen {
+namespace internal {
+
+// ---- resolving structure -------------------------------------------------------------------
+
+void PhysicsImpl::ResolveCollider(ColliderSlot& s, BodySlot* owner) {
+  Collider* c = s.collider;
+  if (s.object) {
+    world->removeCollisionObject(s.object.get());
+    s.object.reset();
+  }
+  if (BodySlot* old = s.body) {
+    auto drop = [&s](std::vector<ColliderSlot*>& v) { v.erase(std::remove(v.begin(), v.end(), &s), v.end()); };
+    drop(old->solids);
+    drop(old->triggers);
+    old->shapeDirty = true;
+  }
+  s.body = owner;
+  s.trigger = c->isTrigger();
+  s.dirty = false;
+  s.shape = MakeShape(c->shape(), AbsScale(c->transform()), s.volume);
+  if (owner) {
+    (s.trigger ? owner->triggers : owner->solids).push_back(&s);
+    owner->shapeDirty = true;
+    if (!s.trigger) return;
+  }
+  // Its own collision object: a static collider, or a trigger placed with its body each step.
+  s.object = std::make_unique<btCollisionObject>();
+  btCollisionObject& o = *s.object;
+  o.setCollisionShape(s.shape.get());
+  o.setUserPointer(&s);
+  o.setUserIndex(kColliderObject);
+  o.setFriction(kFriction);
+  int flags = 0;
+  if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  if (owner) {
+    o.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+    o.setActivationState(DISABLE_DEACTIVATION);
+    return;  // added by RebuildBody once its place in the body is known
+  }
+  o.setCollisionFlags(flags | btCollisionObject::CF_STATIC_OBJECT);
+  o.setWorldTransform(ShapeWorldPose(*c));
+  s.version = c->transform().changeVersion();
+  s.layer = c->gameObject().layer();
+  world->addCollisionObject(&o, 1 << s.layer, MaskOf(s.layer));
+  o.setActivationState(ISLAND_SLEEPING);  // static: never tested against other sleeping objects
+}
+
+void PhysicsImpl::RebuildBody(BodySlot& b) {
+  btRigidBody* body = b.body.get();
+  for (auto& j : joints)
+    if (j->a == &b || j->b == &b) DropConstraint(*j);
+  for (ColliderSlot* t : b.triggers)
+    if (t->object && t->object->getBroadphaseHandle()) world->removeCollisionObject(t->object.get());
+  if (b.inWorld) world->removeRigidBody(body);
+  b.inWorld = false;
+
+  const Transform& tr = b.rb->transform();
+  btTransform objPose = ToBt(tr.position(), tr.rotation());
+  btTransform inv = objPose.inverse();
+  btTransform oldCom = b.com;
+  btTransform bodyWorld = body->getWorldTransform();
+
+  // Centre of mass: the volume-weighted centre of the solid shapes.
+  btVector3 centre(0, 0, 0);
+  float total = 0;
+  for (ColliderSlot* c : b.solids) {
+    btTransform p = inv * ShapeWorldPose(*c->collider);
+    float w = std::max(c->volume, 1e-6f);
+    centre += p.getOrigin() * w;
+    total += w;
+  }
+  b.compound.reset();
+  if (b.solids.empty()) {
+    b.com.setIdentity();
+    body->setCollisionShape(&emptyShape);
+  } else {
+    btTransform first = inv * ShapeWorldPose(*b.solids[0]->collider);
+    if (b.solids.size() == 1 && IsIdentity(first.getRotation())) {
+      b.com = btTransform(btQuaternion::getIdentity(), first.getOrigin());
+      body->setCollisionShape(b.solids[0]->shape.get());
+    } else {
+      b.com = btTransform(btQuaternion::getIdentity(), centre / total);
+      b.compound = std::make_unique<btCompoundShape>(b.solids.size() > 8);
+      btTransform comInv = b.com.inverse();
+      for (ColliderSlot* c : b.solids) b.compound->addChildShape(comInv * (inv * ShapeWorldPose(*c->collider)), c->shape.get());
+      body->setCollisionShape(b.compound.get());
+    }
+  }
+  // Keep the simulated pose: the object may have moved since it was last written.
+  (void)oldCom;
+  (void)bodyWorld;
+  btTransform world0 = objPose * b.com;
+  body->setWorldTransform(world0);
+  body->setInterpolationWorldTransform(world0);
+  b.motion.target = world0;
+  b.ApplySettings(gravity);
+  b.layer = b.rb->gameObject().layer();
+  int mask = (b.rb->detectCollisions_ && !b.solids.empty()) ? MaskOf(b.layer) : 0;
+  world->addRigidBody(body, 1 << b.layer, mask);
+  if (!b.rb->useGravity_ || b.rb->isKinematic_) body->setGravity(btVector3(0, 0, 0));
+  b.inWorld = true;
+  b.version = tr.changeVersion();
+  b.shapeDirty = false;
+
+  btTransform comInv = b.com.inverse();
+  for (ColliderSlot* t : b.triggers) {
+    if (!t->object) continue;
+    t->local = comInv * (inv * ShapeWorldPose(*t->collider));
+    t->object->setWorldTransform(world0 * t->local);
+    if (t->object->checkCollideWith(body)) t->object->setIgnoreCollisionCheck(body, true);
+    for (ColliderSlot* u : b.triggers)
+      if (u != t && u->object && t->object->checkCollideWith(u->object.get()))
+        t->object->setIgnoreCollisionCheck(u->object.get(), true);
+    t->layer = t->collider->gameObject().layer();
+    world->addCollisionObject(t->object.get(), 1 << t->layer, MaskOf(t->layer));
+  }
+  for (auto& j : joints)
+    if (j->joint->GetComponent<Rigidbody>() == b.rb || j->joint->connectedBody() == b.rb) j->dirty = true;
+}
+
+void PhysicsImpl::Resolve() {
+  if (!structureDirty) return;
+  structureDirty = false;
+  bool owners = ownersDirty;
+  ownersDirty = false;
+  for (auto& s : colliders) {
+    if (!owners && !s->dirty && s->trigger == s->collider->isTrigger()) continue;
+    Rigidbody* rb = s->collider->gameObject().GetComponentInParent<Rigidbody>();
+    BodySlot* owner = rb ? rb->slot_ : nullptr;
+    if (!s->dirty && owner == s->body && s->trigger == s->collider->isTrigger()) continue;
+    ResolveCollider(*s, owner);
+  }
+  for (auto& b : bodies)
+    if (b->shapeDirty) RebuildBody(*b);
+  // Ignored pairs hold between the Bullet objects now in place.
+  for (auto& [ra, rb] : ignoredPairs) {
+    if (!ra || !rb || !ra->slot_ || !rb->slot_) continue;
+    btCollisionObject* oa = ObjectOf(*ra->slot_);
+    btCollisionObject* ob = ObjectOf(*rb->slot_);
+    if (oa && ob && oa != ob && oa->checkCollideWith(ob)) oa->setIgnoreCollisionCheck(ob, true);
+  }
+  for (auto& j : joints)
+    if (j->dirty) BuildJoint(*j);
+  writeOrder.clear();
+}
+
+// ---- joints ----------------------------------------------------------------------------------
+
+void PhysicsImpl::DropConstraint(JointSlot& j) {
+  if (j.constraint) world->removeConstraint(j.constraint.get());
+  j.constraint.reset();
+  j.a = j.b = nullptr;
+  j.dirty = true;
+}
+
+namespace {
+btMatrix3x3 JointBasis(const Vec3& axis, const Vec3& secondary) {
+  Vec3 x = axis.Normalized();
+  if (x.SqrLength() < 0.5f) x = Vec3::Right();
+  Vec3 y = secondary - x * Dot(secondary, x);
+  y = y.Normalized();
+  if (y.SqrLength() < 0.5f) y = std::fabs(x.y) < 0.9f ? Cross(Vec3::Forward(), x).Normalized() : Cross(x, Vec3::Right()).Normalized();
+  Vec3 z = Cross(x, y);
+  return btMatrix3x3(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+}
+constexpr float kDeg = kDeg2Rad;
+}  // namespace
+
+void PhysicsImpl::BuildJoint(JointSlot& j) {
+  DropConstraint(j);
+  j.dirty = false;
+  Joint& jt = *j.joint;
+  Rigidbody* own = jt.GetComponent<Rigidbody>();
+  if (!own || !own->slot_ || !own->slot_->inWorld) {
+    if (!own) Log::Warningf("Joint on %s needs a Rigidbody on the same object", jt.gameObject().name().c_str());
+    return;
+  }
+  Rigidbody* other = jt.connectedBody();
+  BodySlot* sb = other && other->slot_ && other->slot_->inWorld ? other->slot_ : nullptr;
+  if (other && !sb) return;  // connected body not simulated yet: built when it is
+  if (other == own) {
+    Log::Warningf("Joint on %s is connected to its own body", jt.gameObject().name().c_str());
+    return;
+  }
+  BodySlot* sa = own->slot_;
+  btRigidBody& A = *sa->body;
+  btRigidBody& B = sb ? *sb->body : btTypedConstraint::getFixedBody();
+  const Transform& t = jt.transform();
+  Vec3 anchorW = t.TransformPoint(jt.anchor());
+
+  auto* cj = dynamic_cast<ConfigurableJoint*>(&jt);
+  Vec3 secondary = cj ? cj->secondaryAxis() : dynamic_cast<CharacterJoint*>(&jt) ? static_cast<CharacterJoint&>(jt).swingAxis() : Vec3::Up();
+  btMatrix3x3 basis = btMatrix3x3(ToBt(t.rotation())) * JointBasis(jt.axis(), secondary);
+  btTransform frameW(basis, ToBt(anchorW));
+  btTransform frameBW = frameW;
+  if (jt.autoConfigureConnectedAnchor()) {
+    jt.connectedAnchor_ = other ? other->transform().InverseTransformPoint(anchorW) : anchorW;
+  } else {
+    frameBW.setOrigin(ToBt(other ? other->transform().TransformPoint(jt.connectedAnchor()) : jt.connectedAnchor()));
+  }
+  btTransform frameA = A.getWorldTransform().inverse() * frameW;
+  btTransform frameB = sb ? B.getWorldTransform().inverse() * frameBW : frameBW;
+
+  std::unique_ptr<btTypedConstraint> c;
+  if (cj) {
+    auto d6 = std::make_unique<btGeneric6DofSpring2Constraint>(A, B, frameA, frameB, RO_XYZ);
+    float lin = std::max(cj->linearLimit().limit, 0.f);
+    for (int i = 0; i < 3; ++i) {
+      switch (cj->motion(i)) {
+        case ConfigurableJointMotion::Locked: d6->setLimit(i, 0, 0); break;
+        case ConfigurableJointMotion::Limited: d6->setLimit(i, -lin, lin); break;
+        case ConfigurableJointMotion::Free: d6->setLimit(i, 1, -1); break;
+      }
+    }
+    float lo[3] = {cj->lowAngularXLimit().limit * kDeg, -std::min(std::fabs(cj->angularYLimit().limit), 89.f) * kDeg,
+                   -std::fabs(cj->angularZLimit().limit) * kDeg};
+    float hi[3] = {cj->highAngularXLimit().limit * kDeg, -lo[1], -lo[2]};
+    for (int i = 0; i < 3; ++i) {
+      switch (cj->motion(3 + i)) {
+        case ConfigurableJointMotion::Locked: d6->setLimit(3 + i, 0, 0); break;
+        case ConfigurableJointMotion::Limited: d6->setLimit(3 + i, std::min(lo[i], hi[i]), std::max(lo[i], hi[i])); break;
+        case ConfigurableJointMotion::Free: d6->setLimit(3 + i, 1, -1); break;
+      }
+    }
+    c = std::move(d6);
+  } else if (auto* ch = dynamic_cast<CharacterJoint*>(&jt)) {
+    // Cone-twist frames: twist about x (axis), first swing about z (swingAxis).
+    btMatrix3x3 cb = btMatrix3x3(ToBt(t.rotation())) * JointBasis(jt.axis(), ch->swingAxis());
+    btMatrix3x3 twisted(cb[0][0], cb[0][2], -cb[0][1], cb[1][0], cb[1][2], -cb[1][1], cb[2][0], cb[2][2], -cb[2][1]);
+    btTransform fw(twisted, ToBt(anchorW));
+    btTransform fbw = fw;
+    fbw.setOrigin(frameBW.getOrigin());
+    auto ct = std::make_unique<btConeTwistConstraint>(A, B, A.getWorldTransform().inverse() * fw,
+                                                      sb ? B.getWorldTransform().inverse() * fbw : fbw);
+    float twist = std::max(std::fabs(ch->lowTwistLimit().limit), std::fabs(ch->highTwistLimit().limit));
+    ct->setLimit(std::fabs(ch->swing1Limit().limit) * kDeg, std::fabs(ch->swing2Limit().limit) * kDeg, twist * kDeg);
+    c = std::move(ct);
+  } else {
+    return;
+  }
+  float brk = std::min(jt.breakForce(), jt.breakTorque());
+  if (std::isfinite(brk)) c->setBreakingImpulseThreshold(brk * Time::fixedDeltaTime());
+  c->setUserConstraintPtr(&j);
+  world->addConstraint(c.get(), !jt.enableCollision());
+  j.constraint = std::move(c);
+  j.a = sa;
+  j.b = sb;
+  j.driveDirty = true;
+  A.activate(true);
+  if (sb) B.activate(true);
+}
+
+void PhysicsImpl::ApplyDrive(JointSlot& j) {
+  j.driveDirty = false;
+  auto* cj = dynamic_cast<ConfigurableJoint*>(j.joint);
+  if (!cj || !j.constraint) return;
+  auto& d6 = static_cast<btGeneric6DofSpring2Constraint&>(*j.constraint);
+  btVector3 target;
+  btGeneric6DofSpring2Constraint::matrixToEulerXYZ(btMatrix3x3(ToBt(cj->targetRotation().Normalized())), target);
+  bool slerp = cj->rotationDriveMode() == RotationDriveMode::Slerp;
+  for (int i = 0; i < 3; ++i) {
+    JointDrive d = slerp ? cj->slerpDrive() : (i == 0 ? cj->angularXDrive() : cj->angularYZDrive());
+    bool on = cj->motion(3 + i) != ConfigurableJointMotion::Locked && (d.positionSpring > 0 || d.positionDamper > 0);
+    d6.enableMotor(3 + i, on);
+    if (!on) continue;
+    // A velocity servo towards the target: the spring sets the strength (its torque at one radian,
+    // capped by maximumForce), spring over damper the speed. Stiff springs stay stable at 0.02 s.
+    float speed = d.positionDamper > 0 ? std::clamp(d.positionSpring / d.positionDamper, 0.5f, 50.f) : 50.f;
+    float force = std::min(d.maximumForce, d.positionSpring > 0 ? d.positionSpring : d.positionDamper);
+    d6.setServo(3 + i, d.positionSpring > 0);
+    d6.setServoTarget(3 + i, target[i]);
+    d6.setTargetVelocity(3 + i, d.positionSpring > 0 ? speed : 0);
+    d6.setMaxMotorForce(3 + i, force);
+  }
+  j.a->body->activate();
+}
+
+// ---- the step --------------------------------------------------------------------------------
+
+void PhysicsImpl::PreStep() {
+  Resolve();
+  uint32_t mv = Physics::layerMatrixVersion();
+  bool matrixChanged = mv != matrixVersion;
+  matrixVersion = mv;
+  for (auto& bp : bodies) {
+    BodySlot& b = *bp;
+    if (!b.inWorld) continue;
+    Rigidbody& r = *b.rb;
+    const Transform& t = r.transform();
+    if (matrixChanged || r.gameObject().layer() != b.layer) ReAddBody(b);
+    uint32_t v = t.changeVersion();
+    if (v != b.version) {
+      // The game moved the object: a kinematic body travels there during the step, others teleport.
+      b.version = v;
+      btTransform pose = ToBt(t.position(), t.rotation()) * b.com;
+      if (r.isKinematic_) {
+        b.motion.target = pose;
+        b.moved = false;
+      } else {
+        b.body->setCenterOfMassTransform(pose);
+        b.body->setInterpolationWorldTransform(pose);
+        b.body->activate(true);
+      }
+    }
+    b.velocityBefore = b.body->getLinearVelocity();
+  }
+  for (auto& cp : colliders) {
+    ColliderSlot& s = *cp;
+    btCollisionObject* o = s.object.get();
+    if (!o || !o->getBroadphaseHandle()) continue;
+    int layer = s.collider->gameObject().layer();
+    if (matrixChanged || layer != s.layer) {
+      s.layer = layer;
+      world->removeCollisionObject(o);
+      world->addCollisionObject(o, 1 << layer, MaskOf(layer));
+      if (!s.body) o->setActivationState(ISLAND_SLEEPING);
+    }
+    if (s.body) {
+      const btTransform& bw = s.body->rb->isKinematic_ ? s.body->motion.target : s.body->body->getWorldTransform();
+      o->setWorldTransform(bw * s.local);
+    } else {
+      uint32_t v = s.collider->transform().changeVersion();
+      if (v != s.version) {
+        s.version = v;
+        o->setWorldTransform(ShapeWorldPose(*s.collider));
+        world->updateSingleAabb(o);
+      }
+    }
+  }
+  for (auto& j : joints)
+    if (j->driveDirty) ApplyDrive(*j);
+}
+
+void PhysicsImpl::StepBullet(float dt) {
+  auto t0 = std::chrono::steady_clock::now();
+  world->stepSimulation(dt, 0, dt);
+  lastBulletSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void PhysicsImpl::PostStep() {
+  // Transforms follow bodies, parents first so a child's world pose is set against its parent's.
+  bool reorder = writeOrder.size() != bodies.size();
+  if (reorder) {
+    writeOrder.clear();
+    for (auto& b : bodies) writeOrder.push_back(b.get());
+  }
+  for (BodySlot* b : writeOrder) {
+    int d = Depth(b->rb->transform());
+    if (d != b->depth) {
+      b->depth = d;
+      reorder = true;
+    }
+  }
+  if (reorder)
+    std::stable_sort(writeOrder.begin(), writeOrder.end(), [](BodySlot* x, BodySlot* y) { return x->depth < y->depth; });
+  for (BodySlot* b : writeOrder) {
+    if (!b->inWorld) continue;
+    Transform& t = b->rb->transform();
+    if (b->rb->isKinematic_) {
+      if (b->moved) {
+        btTransform p = b->motion.target * b->com.inverse();
+        t.SetPositionAndRotation(FromBt(p.getOrigin()), FromBt(p.getRotation()));
+        b->version = t.changeVersion();
+        b->moved = false;
+      }
+      continue;
+    }
+    if (b->body->isActive() || t.changeVersion() != b->version) {
+      btTransform p = b->ObjectPose();
+      t.SetPositionAndRotation(FromBt(p.getOrigin()), FromBt(p.getRotation()));
+      b->version = t.changeVersion();
+    }
+  }
+  for (auto& j : joints) {
+    if (j->constraint && !j->constraint->isEnabled()) {
+      brokenJoints.emplace_back(j->joint, std::min(j->joint->breakForce(), j->joint->breakTorque()));
+      world->removeConstraint(j->constraint.get());
+      j->constraint.reset();
+      j->a = j->b = nullptr;
+    }
+  }
+  GatherPairs();
+}
+
+void PhysicsImpl::GatherPairs() {
+  nextPairs.clear();
+  int n = dispatcher->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    if (m->getNumContacts() == 0) continue;
+    const btManifoldPoint& p0 = m->getContactPoint(0);
+    ColliderSlot* c0 = ColliderOf(m->getBody0(), p0.m_index0);
+    ColliderSlot* c1 = ColliderOf(m->getBody1(), p0.m_index1);
+    if (!c0 || !c1 || c0 == c1) continue;
+    Pair p;
+    p.trigger = c0->trigger || c1->trigger;
+    p.manifold = i;
+    uint64_t id0 = c0->collider->instanceId(), id1 = c1->collider->instanceId();
+    if (id0 < id1) { p.a = id0; p.b = id1; p.ca = c0; p.cb = c1; }
+    else { p.a = id1; p.b = id0; p.ca = c1; p.cb = c0; }
+    nextPairs.push_back(p);
+  }
+  auto less = [](const Pair& x, const Pair& y) {
+    if (x.a != y.a) return x.a < y.a;
+    if (x.b != y.b) return x.b < y.b;
+    return x.trigger < y.trigger;
+  };
+  auto same = [](const Pair& x, const Pair& y) { return x.a == y.a && x.b == y.b && x.trigger == y.trigger; };
+  std::sort(nextPairs.begin(), nextPairs.end(), [&](const Pair& x, const Pair& y) {
+    if (!same(x, y)) return less(x, y);
+    return x.manifold < y.manifold;
+  });
+  nextPairs.erase(std::unique(nextPairs.begin(), nextPairs.end(), same), nextPairs.end());
+
+  // Diff with the previous step: new pairs enter, missing ones exit.
+  events.clear();
+  contactBuffer.clear();
+  auto velocityOf = [](ColliderSlot* c) {
+    return c->body && c->body->inWorld ? FromBt(c->body->rb->isKinematic_ ? c->body->body->getLinearVelocity() : c->body->velocityBefore)
+                                       : Vec3{};
+  };
+  auto push = [&](Event::Kind k, const Pair& p, bool withContacts) {
+    Event e{k, p.ca->collider, p.cb->collider, velocityOf(p.ca), velocityOf(p.cb), int(contactBuffer.size()), 0};
+    if (withContacts && p.manifold >= 0) {
+      btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(p.manifold);
+      bool aIsBody0 = ColliderOf(m->getBody0(), m->getContactPoint(0).m_index0) == p.ca;
+      for (int i = 0; i < m->getNumContacts(); ++i) {
+        const btManifoldPoint& mp = m->getContactPoint(i);
+        ContactPoint cp;
+        cp.point = FromBt(aIsBody0 ? mp.getPositionWorldOnA() : mp.getPositionWorldOnB());
+        cp.normal = FromBt(aIsBody0 ? mp.m_normalWorldOnB : -mp.m_normalWorldOnB);
+        cp.separation = mp.getDistance();
+        contactBuffer.push_back(cp);
+      }
+      e.contactCount = m->getNumContacts();
+    }
+    events.push_back(std::move(e));
+  };
+  size_t i = 0, k = 0;
+  while (i < pairs.size() || k < nextPairs.size()) {
+    if (k >= nextPairs.size() || (i < pairs.size() && less(pairs[i], nextPairs[k]))) {
+      push(pairs[i].trigger ? Event::TriggerExit : Event::CollisionExit, pairs[i], false);
+      ++i;
+    } else if (i >= pairs.size() || less(nextPairs[k], pairs[i])) {
+      push(nextPairs[k].trigger ? Event::TriggerEnter : Event::CollisionEnter, nextPairs[k], true);
+      ++k;
+    } else {
+      if (nextPairs[k].trigger && owner.sendTriggerStay()) push(Event::TriggerStay, nextPairs[k], false);
+      ++i;
+      ++k;
+    }
+  }
+  pairs.swap(nextPairs);
+}
+
+void PhysicsImpl::Deliver(bool) {
+  if (delivering) return;
+  delivering = true;
+  static constexpr const char* kNames[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit", "OnCollisionEnter",
+                                           "OnCollisionExit"};
+  // Handlers may add, remove or destroy anything: every delivery re-checks that both sides live.
+  for (size_t n = 0; n < events.size(); ++n) {
+    for (int side = 0; side < 2; ++side) {
+      Event& e = events[n];
+      Collider* self = (side == 0 ? e.a : e.b).get();
+      Collider* other = (side == 0 ? e.b : e.a).get();
+      if (!self || !other) break;
+      GameObject* targets[2] = {&self->gameObject(), nullptr};
+      if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->gameObject() != targets[0]) targets[1] = &rb->gameObject();
+      Ref<GameObject> second = targets[1];
+      for (int ti = 0; ti < 2; ++ti) {
+        Event& ev = events[n];
+        self = (side == 0 ? ev.a : ev.b).get();
+        other = (side == 0 ? ev.b : ev.a).get();
+        GameObject* target = ti == 0 ? (self ? &self->gameObject() : nullptr) : second.get();
+        if (!self || !other || !target || !target->activeInHierarchy()) continue;
+        const char* name = kNames[ev.kind];
+        if (ev.kind <= Event::TriggerExit) {
+          target->SendMessage<Collider>(name, *other);
+          continue;
+        }
+        Collision& c = scratch;
+        c.collider = other;
+        c.rigidbody = other->attachedRigidbody();
+        c.gameObject = &other->gameObject();
+        c.transform = c.rigidbody ? &c.rigidbody->transform() : &other->transform();
+        c.relativeVelocity = side == 0 ? ev.velocityB - ev.velocityA : ev.velocityA - ev.velocityB;
+        c.contacts.clear();
+        for (int q = 0; q < ev.contactCount; ++q) {
+          ContactPoint cp = contactBuffer[size_t(ev.contactStart + q)];
+          if (side == 1) cp.normal = -cp.normal;
+          cp.thisCollider = self;
+          cp.otherCollider = other;
+          c.contacts.push_back(cp);
+        }
+        target->SendMessage<Collision>(name, c);
+      }
+    }
+  }
+  events.clear();
+  for (size_t n = 0; n < brokenJoints.size(); ++n) {
+    Joint* j = brokenJoints[n].first.get();
+    if (!j) continue;
+    float f = brokenJoints[n].second;
+    j->gameObject().SendMessage<float>("OnJointBreak", f);
+    if ((j = brokenJoints[n].first.get())) Destroy(j);
+  }
+  brokenJoints.clear();
+  delivering = false;
+}
+
+}  // namespace internal
+
+// ---- PhysicsWorld ----------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<internal::PhysicsImpl>(*this)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld& PhysicsWorld::Current() { return World::Get().GetOrAddSubsystem<PhysicsWorld>(); }
+
+Vec3 PhysicsWorld::gravity() const { return internal::FromBt(impl_->gravity); }
+
+void PhysicsWorld::SetGravity(const Vec3& g) {
+  impl_->gravity = internal::ToBt(g);
+  impl_->world->setGravity(impl_->gravity);
+  for (auto& b : impl_->bodies)
+    if (b->rb->useGravity() && !b->rb->isKinematic()) {
+      b->body->setGravity(impl_->gravity);
+      b->body->activate();
+    }
+}
+
+int PhysicsWorld::solverIterations() const { return impl_->solverIterations; }
+
+void PhysicsWorld::SetSolverIterations(int n) {
+  impl_->solverIterations = std::max(1, n);
+  impl_->world->getSolverInfo().m_numIterations = impl_->solverIterations;
+}
+
+void PhysicsWorld::Step() {
+  impl_->PreStep();
+  impl_->StepBullet(Time::fixedDeltaTime());
+  impl_->PostStep();
+  impl_->Deliver(sendTriggerStay_);
+}
+
+void PhysicsWorld::SyncTransforms() { impl_->PreStep(); }
+void PhysicsWorld::FixedStep() { Step(); }
+void PhysicsWorld::SceneUnloading() { impl_->Rebuild(); }
+
+int PhysicsWorld::bodyCount() const { return int(impl_->bodies.size()); }
+int PhysicsWorld::staticCount() const {
+  int n = 0;
+  for (auto& c : impl_->colliders)
+    if (!c->body) ++n;
+  return n;
+}
+int PhysicsWorld::jointCount() const {
+  int n = 0;
+  for (auto& j : impl_->joints)
+    if (j->constraint) ++n;
+  return n;
+}
+int PhysicsWorld::contactPairCount() const { return int(impl_->pairs.size()); }
+double PhysicsWorld::lastSimulationSeconds() const { return impl_->lastBulletSeconds; }
+
+}  // namespace zen

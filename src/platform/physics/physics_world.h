@@ -1,0 +1,60 @@
+// PhysicsWorld: the simulation of one World, as a subsystem. It steps Bullet once per fixed step
+// (after the components' FixedUpdate), moves transforms to follow their bodies and then delivers
+// the step's trigger and collision messages:
+//   OnTriggerEnter(Collider&), OnTriggerStay(Collider&), OnTriggerExit(Collider&),
+//   OnCollisionEnter(Collision&), OnCollisionExit(Collision&)
+// to the components of each collider's object and of its rigid body's object.
+// Get it with world.GetOrAddSubsystem<PhysicsWorld>(); the physics components do so themselves.
+#pragma once
+
+#include <memory>
+
+#include "platform/scene/math.h"
+#include "platform/scene/world.h"
+
+namespace zen {
+
+namespace internal { struct PhysicsImpl; }
+
+class PhysicsWorld : public Subsystem {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+
+  /// The physics world of the current World, created on first use.
+  static PhysicsWorld& Current();
+
+  Vec3 gravity() const;
+  void SetGravity(const Vec3& g);
+  /// Constraint solver iterations per step (10 by default; fewer is faster and softer).
+  int solverIterations() const;
+  void SetSolverIterations(int n);
+  /// Whether OnTriggerStay is sent every step while a trigger overlaps (off by default: it costs).
+  bool sendTriggerStay() const { return sendTriggerStay_; }
+  void SetSendTriggerStay(bool s) { sendTriggerStay_ = s; }
+
+  /// Runs one simulation step of Time::fixedDeltaTime now (what FixedStep does).
+  void Step();
+  /// Applies pending changes (new colliders, layers, moved transforms) without stepping; queries do this.
+  void SyncTransforms();
+
+  /// Number of rigid bodies, static colliders and joints in the simulation (for tests and tools).
+  int bodyCount() const;
+  int staticCount() const;
+  int jointCount() const;
+  /// Trigger and collision pairs currently in contact.
+  int contactPairCount() const;
+  /// Bullet's own step time of the last step, seconds (excludes this layer's work).
+  double lastSimulationSeconds() const;
+
+  void FixedStep() override;
+  void SceneUnloading() override;
+
+  internal::PhysicsImpl& impl() { return *impl_; }
+
+ private:
+  std::unique_ptr<internal::PhysicsImpl> impl_;
+  bool sendTriggerStay_ = false;
+};
+
+}  // namespace zen

@@ -1,0 +1,513 @@
+#include "platform/puppet/puppet.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/physics.h"
+#include "platform/puppet/puppet_system.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/log.h"
+#include "platform/scene/time.h"
+#include "platform/scene/world.h"
+
+namespace zen {
+
+namespace {
+
+/// Rotation vector (axis * radians) of q, taking the short way round.
+Vec3 RotationVector(Quat q) {
+  q = q.Normalized();
+  if (q.w < 0) q = {-q.x, -q.y, -q.z, -q.w};
+  float s = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+  if (s < 1e-7f) return {q.x * 2, q.y * 2, q.z * 2};
+  float angle = 2 * std::atan2(s, q.w);
+  return Vec3{q.x, q.y, q.z} * (angle / s);
+}
+
+Vec3 ClampLength(const Vec3& v, float max) {
+  float l = v.Length();
+  return l > max ? v * (max / l) : v;
+}
+
+}  // namespace
+
+Puppet::Puppet(const Puppet& o)
+    : Behaviour(o),
+      muscleSpring(o.muscleSpring), muscleDamper(o.muscleDamper), pinTime(o.pinTime), maxPinSpeed(o.maxPinSpeed), pinPow(o.pinPow),
+      pinDistanceFalloff(o.pinDistanceFalloff), unpinScale(o.unpinScale), regainPinSpeed(o.regainPinSpeed),
+      deathDuration(o.deathDuration), deadMuscleWeight(o.deadMuscleWeight),
+      kinematicWhenSettled(o.kinematicWhenSettled), followPinThreshold(o.followPinThreshold),
+      settleDistance(o.settleDistance), settleSpeed(o.settleSpeed), settleTime(o.settleTime),
+      freezeDeadAfter(o.freezeDeadAfter), muscles_(o.muscles_), targetRoot_(o.targetRoot_),
+      behaviours_(o.behaviours_), pinWeight_(o.pinWeight_), muscleWeight_(o.muscleWeight_),
+      mappingWeight_(o.mappingWeight_), internalCollisions_(o.internalCollisions_), mode_(o.mode_),
+      state_(o.state_) {
+  for (auto& m : muscles_) {
+    m.appliedSpring = -1;
+    m.hasTarget = false;
+  }
+}
+
+Puppet::~Puppet() = default;
+
+void Puppet::SetPinWeight(float w) { pinWeight_ = Clamp01(w); }
+void Puppet::SetMuscleWeight(float w) { muscleWeight_ = Clamp01(w); }
+void Puppet::SetMappingWeight(float w) { mappingWeight_ = Clamp01(w); }
+
+void Puppet::SetInternalCollisions(bool on) {
+  internalCollisions_ = on;
+  if (initiated_) ApplyInternalCollisions();
+}
+
+int Puppet::IndexOf(const Rigidbody* rb) const {
+  if (!rb) return -1;
+  for (size_t i = 0; i < muscles_.size(); ++i)
+    if (muscles_[i].rigidbody.get() == rb) return int(i);
+  return -1;
+}
+
+void Puppet::AddMuscle(const Muscle& m) {
+  Muscle copy = m;
+  if (copy.parentIndex >= int(muscles_.size())) {
+    Log::Warningf("Puppet '%s': muscle parent %d must come before the muscle; made it a root",
+                  name().c_str(), copy.parentIndex);
+    copy.parentIndex = -1;
+  }
+  if (copy.transform && copy.parentIndex >= 0 && muscles_[size_t(copy.parentIndex)].transform)
+    copy.restLocal = muscles_[size_t(copy.parentIndex)].transform->rotation().Inverse() * copy.transform->rotation();
+  muscles_.push_back(copy);
+}
+
+float Puppet::mass() const {
+  float total = 0;
+  for (auto& m : muscles_)
+    if (m.rigidbody) total += m.rigidbody->mass();
+  return total;
+}
+
+// --- Lifecycle -------------------------------------------------------------------------------
+
+void Puppet::OnEnable() { gameObject().world().GetOrAddSubsystem<PuppetSystem>().Add(this); }
+
+void Puppet::OnDisable() {
+  RestoreAnimatedPose();
+  gameObject().world().GetOrAddSubsystem<PuppetSystem>().Remove(this);
+}
+
+void Puppet::Start() { Initiate(); }
+
+void Puppet::Initiate() {
+  if (initiated_) return;
+  initiated_ = true;
+  if (!targetRoot_) Log::Warningf("Puppet '%s' has no target root", name().c_str());
+  for (auto& m : muscles_) m.pinWeightMlp = Clamp01(m.pinWeightMlp);
+  appliedInternal_ = !internalCollisions_;
+  ApplyInternalCollisions();
+  ReadTargets(Time::fixedDeltaTime());
+  targetsValid_ = false;
+  ApplyModeToObjects();
+  if (mode_ == Mode::Kinematic)
+    SetFollowing(true);
+  else if (mode_ == Mode::Active)
+    SetFollowing(kinematicWhenSettled && isAlive() && pinWeight_ >= followPinThreshold);
+  ActivateBehaviours();
+}
+
+void Puppet::ApplyModeToObjects() {
+  bool active = mode_ != Mode::Disabled;
+  for (auto& m : muscles_)
+    if (m.transform && m.transform->gameObject().activeSelf() != active) m.transform->gameObject().SetActive(active);
+}
+
+void Puppet::SetMode(Mode m) {
+  if (m == mode_) return;
+  Mode old = mode_;
+  mode_ = m;
+  if (!initiated_) return;
+  if (old == Mode::Disabled) {
+    ApplyModeToObjects();
+    ApplyInternalCollisions();
+    ReadTargets(Time::fixedDeltaTime());
+    targetsValid_ = false;
+    SnapMusclesToTargets();
+  } else if (m == Mode::Disabled) {
+    RestoreAnimatedPose();
+    ApplyModeToObjects();
+    return;
+  }
+  frozen_ = false;
+  settledFor_ = 0;
+  if (m == Mode::Kinematic) {
+    SetFollowing(true);
+  } else {
+    // Back to Active: a body that followed the animation stands on its targets and keeps following.
+    bool follow = old == Mode::Disabled ? true : following_;
+    SetFollowing(follow && kinematicWhenSettled && isAlive() && pinWeight_ >= followPinThreshold);
+    for (auto& b : behaviours_)
+      if (b && b->activated_ && b->isActiveAndEnabled()) b->OnReactivate();
+  }
+}
+
+void Puppet::SetState(State s) {
+  if (s == state_) return;
+  state_ = s;
+  if (s == State::Dead) {
+    if (mode_ == Mode::Kinematic) SetMode(Mode::Active);
+    wakeRequested_ = true;
+    restingFor_ = 0;
+  } else {
+    stateBlend_ = 1;
+    frozen_ = false;
+    wakeRequested_ = true;
+    for (auto& b : behaviours_)
+      if (b && b->activated_ && b->isActiveAndEnabled()) b->OnReactivate();
+  }
+}
+
+// --- Behaviours ------------------------------------------------------------------------------
+
+void Puppet::RegisterBehaviour(PuppetBehaviour* b) {
+  if (!b) return;
+  for (auto& r : behaviours_)
+    if (r.get() == b) return;
+  std::erase_if(behaviours_, [](const Ref<PuppetBehaviour>& r) { return !r; });
+  behaviours_.push_back(b);
+}
+
+void Puppet::UnregisterBehaviour(PuppetBehaviour* b) {
+  std::erase_if(behaviours_, [b](const Ref<PuppetBehaviour>& r) { return !r || r.get() == b; });
+}
+
+void Puppet::ActivateBehaviours() {
+  if (!initiated_) return;
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    PuppetBehaviour* b = behaviours_[i].get();
+    if (!b || !b->isActiveAndEnabled()) continue;
+    if (!b->initiated_) {
+      b->initiated_ = true;
+      b->OnInitiate();
+    }
+    if (!b->activated_) {
+      b->activated_ = true;
+      b->OnActivate();
+    }
+  }
+}
+
+bool Puppet::SwitchToBehaviour(std::string_view typeName) {
+  PuppetBehaviour* target = nullptr;
+  for (auto& r : behaviours_)
+    if (r && r->TypeName() == typeName) target = r.get();
+  if (!target) {
+    Log::Warningf("Puppet '%s': no behaviour of type '%.*s' to switch to", name().c_str(), int(typeName.size()),
+                  typeName.data());
+    return false;
+  }
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    PuppetBehaviour* b = behaviours_[i].get();
+    if (b && b != target && b->enabled()) b->SetEnabled(false);
+  }
+  target->SetEnabled(true);
+  ActivateBehaviours();
+  return true;
+}
+
+void Puppet::RunBehaviourSteps(float dt) {
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    PuppetBehaviour* b = behaviours_[i].get();
+    if (b && b->activated_ && b->isActiveAndEnabled()) b->OnFixedStep(dt);
+  }
+}
+
+// --- Forces, hits, contacts --------------------------------------------------------------------
+
+void Puppet::WakeUp() {
+  if (mode_ != Mode::Active || !initiated_) return;
+  wakeRequested_ = false;
+  settledFor_ = 0;
+  restingFor_ = 0;
+  frozen_ = false;
+  if (following_) SetFollowing(false);
+}
+
+void Puppet::AddForce(int i, const Vec3& force, ForceMode fm) {
+  if (i < 0 || i >= muscleCount() || !muscles_[size_t(i)].rigidbody) {
+    Log::Warningf("Puppet '%s': no muscle %d to push", name().c_str(), i);
+    return;
+  }
+  WakeUp();
+  muscles_[size_t(i)].rigidbody->AddForce(force, fm);
+}
+
+void Puppet::AddForceAtPosition(int i, const Vec3& force, const Vec3& position, ForceMode fm) {
+  if (i < 0 || i >= muscleCount() || !muscles_[size_t(i)].rigidbody) {
+    Log::Warningf("Puppet '%s': no muscle %d to push", name().c_str(), i);
+    return;
+  }
+  WakeUp();
+  muscles_[size_t(i)].rigidbody->AddForceAtPosition(force, position, fm);
+}
+
+void Puppet::Hit(const MuscleHit& hit) {
+  if (hit.muscleIndex < 0 || hit.muscleIndex >= muscleCount()) {
+    Log::Warningf("Puppet '%s': hit on missing muscle %d", name().c_str(), hit.muscleIndex);
+    return;
+  }
+  float drop = std::max(0.f, hit.unPin) * unpinScale;
+  Muscle& m = muscles_[size_t(hit.muscleIndex)];
+  m.pinWeightMlp = std::max(0.f, m.pinWeightMlp - drop);
+  // Neighbours loosen by half, so a limb does not hang on a rigid body.
+  for (auto& n : muscles_) {
+    bool neighbour = (&n != &m) && (n.parentIndex == hit.muscleIndex ||
+                                    (m.parentIndex >= 0 && &n == &muscles_[size_t(m.parentIndex)]));
+    if (neighbour) n.pinWeightMlp = std::max(0.f, n.pinWeightMlp - drop * 0.5f);
+  }
+  if (mode_ == Mode::Active) AddForceAtPosition(hit.muscleIndex, hit.force, hit.position, ForceMode::Impulse);
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    PuppetBehaviour* b = behaviours_[i].get();
+    if (b && b->activated_ && b->isActiveAndEnabled()) b->OnMuscleHit(hit);
+  }
+}
+
+void Puppet::OnMuscleCollision(int i, Collision& c) {
+  if (i < 0 || i >= muscleCount()) return;
+  // Something simulated touched a body that follows its animation: simulate from the next step.
+  if (following_ && mode_ == Mode::Active && c.rigidbody && !c.rigidbody->isKinematic() && IndexOf(c.rigidbody) < 0)
+    wakeRequested_ = true;
+  MuscleCollision mc{i, &c};
+  for (size_t k = 0; k < behaviours_.size(); ++k) {
+    PuppetBehaviour* b = behaviours_[k].get();
+    if (b && b->activated_ && b->isActiveAndEnabled()) b->OnMuscleCollision(mc);
+  }
+}
+
+// --- The physics step ------------------------------------------------------------------------
+
+float Puppet::EffectivePin(const Muscle& m) const { return pinWeight_ * m.pinWeightMlp * stateBlend_ * stateBlend_; }
+
+float Puppet::EffectiveMuscleWeight() const {
+  return muscleWeight_ * (deadMuscleWeight + (1 - deadMuscleWeight) * stateBlend_);
+}
+
+void Puppet::FixedUpdate() {
+  if (!initiated_) Initiate();
+  float dt = Time::fixedDeltaTime();
+  ActivateBehaviours();
+  RunBehaviourSteps(dt);
+
+  if (state_ == State::Dead && stateBlend_ > 0)
+    stateBlend_ = deathDuration > 0 ? std::max(0.f, stateBlend_ - dt / deathDuration) : 0.f;
+  for (auto& m : muscles_) m.pinWeightMlp = std::min(1.f, m.pinWeightMlp + regainPinSpeed * dt);
+
+  if (mode_ == Mode::Disabled) return;
+  ReadTargets(dt);
+
+  if (mode_ == Mode::Active && following_ && !frozen_) {
+    bool keep = kinematicWhenSettled && isAlive() && !wakeRequested_;
+    for (auto& m : muscles_)
+      if (EffectivePin(m) < followPinThreshold) keep = false;
+    if (!keep) WakeUp();
+  }
+  if (wakeRequested_) WakeUp();
+
+  if (following_) {
+    if (!frozen_) FollowKinematically();
+    return;
+  }
+  UpdateSettling(dt);
+  if (following_) {
+    if (!frozen_) FollowKinematically();
+    return;
+  }
+  Drive(dt);
+}
+
+void Puppet::ReadTargets(float dt) {
+  float inv = dt > 0 ? 1 / dt : 0;
+  for (auto& m : muscles_) {
+    if (!m.target) continue;
+    Vec3 p = m.target->position();
+    Quat q = m.target->rotation();
+    if (targetsValid_ && m.hasTarget) {
+      m.targetVelocity = ClampLength((p - m.targetPosition) * inv, 2 * maxPinSpeed);
+      m.targetAngularVelocity = ClampLength(RotationVector(q * m.targetRotation.Inverse()) * inv, 30.f);
+    } else {
+      m.targetVelocity = {};
+      m.targetAngularVelocity = {};
+    }
+    m.targetPosition = p;
+    m.targetRotation = q;
+    m.hasTarget = true;
+  }
+  targetsValid_ = true;
+}
+
+void Puppet::FollowKinematically() {
+  for (auto& m : muscles_)
+    if (m.transform && m.hasTarget) m.transform->SetPositionAndRotation(m.targetPosition, m.targetRotation);
+}
+
+void Puppet::SnapMusclesToTargets() {
+  for (auto& m : muscles_) {
+    if (!m.rigidbody || !m.hasTarget) continue;
+    m.rigidbody->SetPosition(m.targetPosition);
+    m.rigidbody->SetRotation(m.targetRotation);
+    if (!m.rigidbody->isKinematic()) {
+      m.rigidbody->SetVelocity({});
+      m.rigidbody->SetAngularVelocity({});
+    }
+  }
+}
+
+void Puppet::SetFollowing(bool follow) {
+  following_ = follow;
+  settledFor_ = 0;
+  for (auto& m : muscles_) {
+    Rigidbody* rb = m.rigidbody.get();
+    if (!rb) continue;
+    if (rb->isKinematic() != follow) rb->SetKinematic(follow);
+    if (!follow) {
+      rb->SetVelocity(m.targetVelocity);
+      rb->SetAngularVelocity(m.targetAngularVelocity);
+      rb->WakeUp();
+    }
+  }
+  if (!follow) {
+    // Drives are re-applied from scratch, the joint may have been rebuilt meanwhile.
+    for (auto& m : muscles_) m.appliedSpring = -1;
+  }
+}
+
+void Puppet::UpdateSettling(float dt) {
+  if (mode_ != Mode::Active) return;
+  if (!isAlive()) {
+    // A corpse at rest is frozen until something dynamic touches it.
+    if (freezeDeadAfter < 0 || stateBlend_ > 0) return;
+    bool resting = true;
+    for (auto& m : muscles_)
+      if (m.rigidbody && m.rigidbody->velocity().SqrLength() > 0.15f * 0.15f) resting = false;
+    restingFor_ = resting ? restingFor_ + dt : 0;
+    if (restingFor_ >= freezeDeadAfter) {
+      frozen_ = true;
+      SetFollowing(true);
+    }
+    return;
+  }
+  if (!kinematicWhenSettled) return;
+  bool settled = true;
+  for (auto& m : muscles_) {
+    Rigidbody* rb = m.rigidbody.get();
+    if (!rb || !m.transform) continue;
+    if (EffectivePin(m) < followPinThreshold) { settled = false; break; }
+    Vec3 p = m.transform->position();
+    if ((p - m.targetPosition).SqrLength() > settleDistance * settleDistance) { settled = false; break; }
+    if ((rb->GetPointVelocity(p) - m.targetVelocity).SqrLength() > settleSpeed * settleSpeed) { settled = false; break; }
+  }
+  settledFor_ = settled ? settledFor_ + dt : 0;
+  if (settledFor_ >= settleTime) SetFollowing(true);
+}
+
+void Puppet::Drive(float dt) {
+  float mw = EffectiveMuscleWeight();
+  float tau = std::max(pinTime, 2 * dt);
+  for (size_t i = 0; i < muscles_.size(); ++i) {
+    Muscle& m = muscles_[i];
+    Rigidbody* rb = m.rigidbody.get();
+    if (!rb || !m.transform || !m.hasTarget) continue;
+
+    // Joint drive towards the bone's rotation relative to its parent bone.
+    if (ConfigurableJoint* j = m.joint.get(); j && m.parentIndex >= 0) {
+      const Muscle& parent = muscles_[size_t(m.parentIndex)];
+      float spring = muscleSpring * mw * m.muscleWeightMlp;
+      if (std::fabs(spring - m.appliedSpring) > 1e-4f * muscleSpring) {
+        JointDrive d;
+        d.positionSpring = spring;
+        d.positionDamper = muscleDamper * std::max(mw * m.muscleWeightMlp, 0.1f);
+        j->SetAngularXDrive(d);
+        j->SetAngularYZDrive(d);
+        m.appliedSpring = spring;
+      }
+      if (spring > 0) {
+        Quat desiredLocal = parent.targetRotation.Inverse() * m.targetRotation;
+        Quat target = m.jointFrame.Inverse() * (desiredLocal.Inverse() * m.restLocal) * m.jointFrame;
+        if (!(target == j->targetRotation())) j->SetTargetRotation(target.Normalized());
+      }
+    }
+
+    // Pinning to the bone's world pose.
+    float w = EffectivePin(m);
+    if (w <= 0) continue;
+    Vec3 p = m.transform->position();
+    Vec3 e = m.targetPosition - p;
+    float d = e.Length();
+    float falloff = 1;
+    if (w < 0.999f) {
+      float fd = std::max(1e-3f, pinDistanceFalloff * w / (1 - w));
+      falloff = 1 / (1 + (d / fd) * (d / fd));
+    }
+    float s = std::pow(w, pinPow) * falloff;
+    Vec3 wantV = ClampLength(e / tau, maxPinSpeed) + m.targetVelocity;
+    rb->AddForce((wantV - rb->GetPointVelocity(p)) * s, ForceMode::VelocityChange);
+    Vec3 rotErr = RotationVector(m.targetRotation * m.transform->rotation().Inverse());
+    Vec3 wantW = ClampLength(rotErr / tau, 20.f) + m.targetAngularVelocity;
+    rb->AddTorque((wantW - rb->angularVelocity()) * s, ForceMode::VelocityChange);
+  }
+}
+
+void Puppet::ApplyInternalCollisions() {
+  if (appliedInternal_ == internalCollisions_) return;
+  appliedInternal_ = internalCollisions_;
+  for (size_t i = 0; i < muscles_.size(); ++i) {
+    for (size_t j = i + 1; j < muscles_.size(); ++j) {
+      Collider* a = muscles_[i].collider.get();
+      Collider* b = muscles_[j].collider.get();
+      if (!a || !b) continue;
+      // Joined muscles never collide: the joint keeps them apart already.
+      if (muscles_[j].parentIndex == int(i) || muscles_[i].parentIndex == int(j)) continue;
+      Physics::IgnoreCollision(*a, *b, !internalCollisions_);
+    }
+  }
+}
+
+// --- Mapping ---------------------------------------------------------------------------------
+
+void Puppet::LateStep() {
+  if (!initiated_) return;
+  bool simulated = mode_ == Mode::Active && (!following_ || frozen_);
+  if (simulated && mappingWeight_ > 0 && !mapped_) {
+    // Read the animated world pose of every mapped bone first: moving a parent moves its children.
+    for (auto& m : muscles_) {
+      if (!m.target) continue;
+      m.mappedLocalPosition = m.target->localPosition();
+      m.mappedLocalRotation = m.target->localRotation();
+      m.animatedPosition = m.target->position();
+      m.animatedRotation = m.target->rotation();
+    }
+    for (size_t i = 0; i < muscles_.size(); ++i) {
+      Muscle& m = muscles_[i];
+      if (!m.target || !m.transform) continue;
+      Quat r = mappingWeight_ >= 1 ? m.transform->rotation() : Slerp(m.animatedRotation, m.transform->rotation(), mappingWeight_);
+      if (m.parentIndex < 0) {
+        Vec3 p = Lerp(m.animatedPosition, m.transform->position(), mappingWeight_);
+        m.target->SetPositionAndRotation(p, r);
+      } else {
+        m.target->SetRotation(r);
+      }
+    }
+    mapped_ = true;
+  }
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    PuppetBehaviour* b = behaviours_[i].get();
+    if (b && b->activated_ && b->isActiveAndEnabled()) b->OnLateStep();
+  }
+}
+
+void Puppet::RestoreAnimatedPose() {
+  if (!mapped_) return;
+  mapped_ = false;
+  // Children first would not matter: local poses are independent of the parents.
+  for (auto& m : muscles_)
+    if (m.target) m.target->SetLocalPositionAndRotation(m.mappedLocalPosition, m.mappedLocalRotation);
+}
+
+}  // namespace zen

@@ -1,0 +1,157 @@
+// Puppet: a physically simulated copy of an animated character. Every muscle is pulled towards its
+// animated bone each physics step (joint drives by the muscle weight, pinning to the bone's world
+// pose by the pin weight); after the step the visible bones are blended from the animated pose to
+// the simulated one by the mapping weight.
+//
+// Cost: an alive puppet in Active mode that stands undisturbed and firmly pinned (pin weight at
+// least followPinThreshold, muscles on their targets) follows its animation with kinematic
+// muscles, like Kinematic mode. A push through AddForce, a hit, a contact with a dynamic body, a
+// lower pin weight or death make it dynamic at once; it turns kinematic again after standing on
+// its targets for settleTime. Pushes on muscles must go through AddForce (or WakeUp first): a
+// kinematic body ignores forces.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/physics/physics_types.h"
+#include "platform/puppet/muscle.h"
+#include "platform/puppet/puppet_behaviour.h"
+#include "platform/scene/component.h"
+
+namespace zen {
+
+class Puppet : public Behaviour {
+ public:
+  enum class Mode { Active, Kinematic, Disabled };
+  enum class State { Alive, Dead };
+
+  Puppet() = default;
+  /// Copies settings and muscles (refs redirected by Instantiate), not run-time state.
+  Puppet(const Puppet& o);
+  ~Puppet() override;
+
+  // Tuning (plain data).
+  /// Joint drive spring at muscle weight 1, and its damper.
+  float muscleSpring = 300;
+  float muscleDamper = 20;
+  /// Time constant of pinning, seconds: the pin closes 1/e of the distance in this time.
+  float pinTime = 0.04f;
+  /// Fastest speed at which pinning moves a muscle towards its bone.
+  float maxPinSpeed = 3;
+  /// Pin strength is pinWeight ^ pinPow: loosely pinned bodies give way much more than linearly.
+  float pinPow = 3;
+  /// Pin strength falls off with a muscle's distance from its bone: at pin weight w it halves at
+  /// pinDistanceFalloff * w / (1 - w) metres (no falloff at 1), so loosely pinned bodies that are
+  /// thrown off their pose fall instead of floating back.
+  float pinDistanceFalloff = 0.1f;
+  /// A hit of unPin u lowers the hit muscle's pin factor by u * unpinScale (neighbours by half).
+  float unpinScale = 0.1f;
+  /// Pin factor regained per second after a hit.
+  float regainPinSpeed = 1;
+  /// Seconds over which a dying puppet goes limp, and the muscle weight left to a corpse.
+  float deathDuration = 0.5f;
+  float deadMuscleWeight = 0.02f;
+  /// Kinematic following while undisturbed (see the file comment).
+  bool kinematicWhenSettled = true;
+  float followPinThreshold = 0.5f;
+  float settleDistance = 0.06f;
+  float settleSpeed = 0.4f;
+  float settleTime = 0.5f;
+  /// A corpse whose muscles rested for this many seconds is frozen in place (kinematic, no cost)
+  /// until something dynamic touches it; negative: never.
+  float freezeDeadAfter = 3;
+
+  // Weights.
+  float pinWeight() const { return pinWeight_; }
+  void SetPinWeight(float w);
+  float muscleWeight() const { return muscleWeight_; }
+  void SetMuscleWeight(float w);
+  /// 0 shows the animated pose, 1 the simulated one.
+  float mappingWeight() const { return mappingWeight_; }
+  void SetMappingWeight(float w);
+  /// Collisions between this puppet's own muscles (joined muscles never collide).
+  bool internalCollisions() const { return internalCollisions_; }
+  void SetInternalCollisions(bool on);
+
+  Mode mode() const { return mode_; }
+  void SetMode(Mode m);
+  State state() const { return state_; }
+  /// Dead: the muscles go limp over deathDuration and stay simulated; Alive revives.
+  void SetState(State s);
+  bool isAlive() const { return state_ == State::Alive; }
+
+  /// Root transform of the animated character.
+  Transform* targetRoot() const { return targetRoot_.get(); }
+  void SetTargetRoot(Transform* t) { targetRoot_ = t; }
+
+  std::vector<Muscle>& muscles() { return muscles_; }
+  const std::vector<Muscle>& muscles() const { return muscles_; }
+  int muscleCount() const { return int(muscles_.size()); }
+  /// Index of the muscle with this rigid body, or -1.
+  int IndexOf(const Rigidbody* rb) const;
+  /// Appends a muscle (the builder does this); its parent must come before it.
+  void AddMuscle(const Muscle& m);
+
+  /// True while the muscles follow the animation kinematically (undisturbed, Kinematic mode, or
+  /// a frozen corpse); false while they are simulated.
+  bool isFollowing() const { return following_; }
+  /// Makes the muscles dynamic now (no effect in Kinematic or Disabled mode).
+  void WakeUp();
+  /// A force on one muscle; wakes the puppet first so the force is not lost.
+  void AddForce(int muscleIndex, const Vec3& force, ForceMode mode = ForceMode::Impulse);
+  void AddForceAtPosition(int muscleIndex, const Vec3& force, const Vec3& position,
+                          ForceMode mode = ForceMode::Impulse);
+  /// A hit on one muscle (see MuscleCollisionReceiver::Hit).
+  void Hit(const MuscleHit& hit);
+
+  /// Behaviours registered with this puppet (registration order).
+  const std::vector<Ref<PuppetBehaviour>>& behaviours() const { return behaviours_; }
+  void RegisterBehaviour(PuppetBehaviour* b);
+  void UnregisterBehaviour(PuppetBehaviour* b);
+  /// Enables the behaviour whose TypeName is `typeName` and disables the others; false when none.
+  bool SwitchToBehaviour(std::string_view typeName);
+  /// Total mass of the muscles.
+  float mass() const;
+
+  void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void FixedUpdate() override;
+
+  // Called by the puppet system and the collision receiver.
+  void LateStep();
+  void RestoreAnimatedPose();
+  void OnMuscleCollision(int muscleIndex, Collision& c);
+
+ private:
+  void Initiate();
+  void ReadTargets(float dt);
+  void RunBehaviourSteps(float dt);
+  void FollowKinematically();
+  void Drive(float dt);
+  void UpdateSettling(float dt);
+  void SetFollowing(bool follow);
+  void ApplyInternalCollisions();
+  void ApplyModeToObjects();
+  void SnapMusclesToTargets();
+  float EffectivePin(const Muscle& m) const;
+  float EffectiveMuscleWeight() const;
+  void ActivateBehaviours();
+
+  std::vector<Muscle> muscles_;
+  Ref<Transform> targetRoot_;
+  std::vector<Ref<PuppetBehaviour>> behaviours_;
+  float pinWeight_ = 1, muscleWeight_ = 1, mappingWeight_ = 1;
+  bool internalCollisions_ = false;
+  Mode mode_ = Mode::Active;
+  State state_ = State::Alive;
+
+  // Run-time.
+  float stateBlend_ = 1;  // 1 alive, falls to 0 while dying
+  float settledFor_ = 0, restingFor_ = 0;
+  bool initiated_ = false, following_ = false, frozen_ = false, mapped_ = false;
+  bool wakeRequested_ = false, targetsValid_ = false, appliedInternal_ = true;
+};
+
+}  // namespace zen

@@ -1,0 +1,194 @@
+#include "physics_fixture.h"
+
+namespace zen::test {
+namespace {
+
+using ContactsTest = PhysicsTest;
+
+TEST_F(ContactsTest, TriggerReportsEnterOnceAndExitWhenLeaving) {
+  GameObject* zone = Box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+  auto* zoneLog = zone->AddComponent<ContactLog>();
+  GameObject* ball = Ball("Ball", {-4, 0, 0});
+  auto* rb = ball->GetComponent<Rigidbody>();
+  rb->SetUseGravity(false);
+  auto* ballLog = ball->AddComponent<ContactLog>();
+  rb->SetVelocity({5, 0, 0});  // crosses the 2 m zone in about half a second
+  Steps(100);
+  EXPECT_EQ(zoneLog->entries, (std::vector<std::string>{"TriggerEnter:Ball", "TriggerExit:Ball"}));
+  EXPECT_EQ(ballLog->entries, (std::vector<std::string>{"TriggerEnter:Zone", "TriggerExit:Zone"}));
+  EXPECT_NEAR(rb->velocity().x, 5.f, 1e-4f) << "a trigger never pushes";
+}
+
+TEST_F(ContactsTest, RestingBodyInTriggerStaysInsideWithoutRepeatedEnters) {
+  Ground();
+  GameObject* zone = Box("Zone", {0, 0.5f, 0}, {3, 1, 3}, true);
+  auto* log = zone->AddComponent<ContactLog>();
+  Ball("Ball", {0, 0.5f, 0});
+  Steps(200);  // lands, comes to rest, falls asleep
+  EXPECT_EQ(log->Count("TriggerEnter"), 1);
+  EXPECT_EQ(log->Count("TriggerExit"), 0);
+}
+
+TEST_F(ContactsTest, CollisionEnterOnceWithContactsAndRelativeVelocity) {
+  Ground();
+  GameObject* ball = Ball("Ball", {0, 2, 0});
+  auto* log = ball->AddComponent<ContactLog>();
+  Steps(150);
+  ASSERT_EQ(log->entries, (std::vector<std::string>{"CollisionEnter:Ground"}));
+  const Collision& c = log->lastCollision;
+  ASSERT_GT(c.contactCount(), 0);
+  EXPECT_NEAR(c.GetContact(0).normal.y, 1.f, 1e-3f) << "the normal points from the ground to the ball";
+  EXPECT_NEAR(c.GetContact(0).point.y, 0.f, 0.05f);
+  EXPECT_GT(c.relativeVelocity.y, 4.f) << "falling about 1.5 m gives about 5.4 m/s";
+  EXPECT_EQ(c.rigidbody, nullptr);
+  EXPECT_EQ(c.gameObject->name(), "Ground");
+}
+
+TEST_F(ContactsTest, MessagesReachColliderObjectAndBodyObjectOnce) {
+  Ground();
+  GameObject* body = Ball("Body", {0, 1, 0});
+  body->GetComponent<SphereCollider>()->SetEnabled(false);
+  GameObject* foot = GameObject::Create("Foot", &body->transform());
+  foot->transform().SetLocalPosition({0, -0.5f, 0});
+  foot->AddComponent<SphereCollider>()->SetRadius(0.25f);
+  auto* bodyLog = body->AddComponent<ContactLog>();
+  auto* footLog = foot->AddComponent<ContactLog>();
+  Steps(100);
+  EXPECT_EQ(bodyLog->entries, (std::vector<std::string>{"CollisionEnter:Ground"}));
+  EXPECT_EQ(footLog->entries, (std::vector<std::string>{"CollisionEnter:Ground"}));
+}
+
+TEST_F(ContactsTest, IgnoredLayerPairNeverCollides) {
+  Physics::IgnoreLayerCollision(8, 14);
+  GameObject* ground = Ground();
+  ground->SetLayer(14);
+  GameObject* ball = Ball("Ball", {0, 1, 0});
+  ball->SetLayer(8);
+  auto* log = ball->AddComponent<ContactLog>();
+  Steps(50);
+  EXPECT_TRUE(log->entries.empty());
+  EXPECT_LT(ball->transform().position().y, -1.f) << "fell through the ground";
+}
+
+TEST_F(ContactsTest, LayerChangedAtRunTimeTakesEffect) {
+  Physics::IgnoreLayerCollision(8, 14);
+  Ground()->SetLayer(14);
+  GameObject* ball = Ball("Ball", {0, 0.6f, 0});
+  Steps(20);
+  ASSERT_NEAR(ball->transform().position().y, 0.5f, 0.05f) << "layer 0 collides with the ground";
+  ball->SetLayer(8);
+  Steps(30);
+  EXPECT_LT(ball->transform().position().y, 0.f);
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(14, 8)) << "the matrix is symmetric";
+}
+
+TEST_F(ContactsTest, TriggerSwitchedAtRunTimeTakesEffect) {
+  Ground();
+  GameObject* ball = Ball("Ball", {0, 0.6f, 0});
+  Steps(20);
+  ASSERT_NEAR(ball->transform().position().y, 0.5f, 0.05f);
+  ball->GetComponent<SphereCollider>()->SetTrigger(true);
+  Steps(30);
+  EXPECT_LT(ball->transform().position().y, 0.f) << "a trigger falls through";
+}
+
+/// Destroys its own object (or another) from inside a contact message.
+class DestroyOnContact : public Behaviour {
+ public:
+  static void RegisterMessages(MessageTable& t) {
+    t.Add("OnTriggerEnter", &DestroyOnContact::OnTriggerEnter);
+    t.Add("OnCollisionEnter", &DestroyOnContact::OnCollisionEnter);
+  }
+  void OnTriggerEnter(Collider& c) { Act(c.gameObject()); }
+  void OnCollisionEnter(Collision& c) { Act(*c.gameObject); }
+  void Act(GameObject& other) {
+    ++calls;
+    if (immediate) DestroyImmediate(&other);
+    else if (deactivate) other.SetActive(false);
+    else Destroy(&other);
+  }
+  bool immediate = false, deactivate = false;
+  int calls = 0;
+};
+
+struct DestroyCase {
+  const char* name;
+  bool immediate, deactivate;
+};
+
+class DestroyInCallbackTest : public PhysicsTest, public ::testing::WithParamInterface<DestroyCase> {};
+
+TEST_P(DestroyInCallbackTest, OtherPartyGoesAwaySafely) {
+  // Two balls enter one trigger in the same step; the first message removes the second ball's
+  // partner object before its own message is due.
+  GameObject* zone = Box("Zone", {0, 0, 0}, {4, 1, 4}, true);
+  auto* killer = zone->AddComponent<DestroyOnContact>();
+  killer->immediate = GetParam().immediate;
+  killer->deactivate = GetParam().deactivate;
+  GameObject* a = Ball("A", {-0.8f, 1.4f, 0});
+  GameObject* b = Ball("B", {0.8f, 1.4f, 0});
+  auto* logA = a->AddComponent<ContactLog>();
+  Ref<GameObject> ra = a, rb = b;
+  Ref<ContactLog> rlog = logA;
+  Steps(60);
+  EXPECT_EQ(killer->calls, 2);
+  if (GetParam().deactivate) {
+    EXPECT_TRUE(ra && rb);
+    EXPECT_FALSE(a->activeInHierarchy());
+  } else {
+    EXPECT_FALSE(ra);
+    EXPECT_FALSE(rb);
+  }
+  Steps(10);  // the world keeps stepping without the destroyed pairs
+  EXPECT_EQ(world.GetSubsystem<PhysicsWorld>()->contactPairCount(), 0);
+  (void)rlog;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DestroyInCallbackTest,
+                         ::testing::Values(DestroyCase{"Destroy", false, false}, DestroyCase{"Immediate", true, false},
+                                           DestroyCase{"Deactivate", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ContactsTest, SelfDestroyInsideCollisionEnterIsSafe) {
+  Ground();
+  GameObject* ball = Ball("Ball", {0, 1, 0});
+  auto* k = ball->AddComponent<DestroyOnContact>();
+  k->immediate = true;
+  // The ball destroys the ground at once; the ground's own message must then be skipped.
+  GameObject* ground = GameObject::Find("Ground");
+  auto* groundLog = ground->AddComponent<ContactLog>();
+  Ref<ContactLog> ref = groundLog;
+  Steps(80);
+  EXPECT_EQ(k->calls, 1);
+  EXPECT_FALSE(ref);
+}
+
+TEST_F(ContactsTest, SameInputsGiveBitwiseSameResults) {
+  auto run = [](std::vector<Vec3>& out) {
+    World w;
+    w.MakeCurrent();
+    Time::Reset();
+    GameObject* g = GameObject::Create("Ground");
+    g->transform().SetPosition({0, -0.5f, 0});
+    g->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
+    std::vector<GameObject*> balls;
+    for (int i = 0; i < 20; ++i) {
+      GameObject* b = GameObject::Create("B");
+      b->transform().SetPosition({0.3f * float(i % 4), 0.6f + 1.1f * float(i), 0.2f * float(i % 3)});
+      b->AddComponent<SphereCollider>();
+      b->AddComponent<Rigidbody>();
+      balls.push_back(b);
+    }
+    for (int i = 0; i < 150; ++i) w.Frame(0.02f);
+    for (GameObject* b : balls) out.push_back(b->transform().position());
+  };
+  std::vector<Vec3> a, b;
+  run(a);
+  run(b);
+  world.MakeCurrent();
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << i;
+}
+
+}  // namespace
+}  // namespace zen::test

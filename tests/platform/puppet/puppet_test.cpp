@@ -1,0 +1,327 @@
+#include <string>
+#include <vector>
+
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/sphere_collider.h"
+#include "platform/puppet/center_of_mass_tracker.h"
+#include "platform/puppet/muscle_collision_receiver.h"
+#include "platform/puppet/puppet_event.h"
+#include "platform/puppet/puppet_fixture.h"
+
+namespace zen::test {
+namespace {
+
+using B = HumanoidRig;
+
+float Height(const Transform& t) { return t.position().y; }
+
+/// Swings the arms and bends a knee, as an animation would.
+void Animate(Soldier& s, float t) {
+  s.bone(B::LeftUpperArm).SetLocalRotation(Quat::Euler(40 * std::sin(t * 3), 0, 0));
+  s.bone(B::RightUpperArm).SetLocalRotation(Quat::Euler(-40 * std::sin(t * 3), 0, 0));
+  s.bone(B::LeftForearm).SetLocalRotation(Quat::Euler(-30 - 20 * std::sin(t * 3), 0, 0));
+  s.bone(B::Head).SetLocalRotation(Quat::Euler(0, 30 * std::sin(t * 2), 0));
+}
+
+class PuppetTest : public PuppetFixture {
+ protected:
+  /// Pushes the soldier's chest forward hard enough to throw a loosely pinned body over.
+  void Push(Soldier& s, float impulse = 150) { s.puppet->AddForce(B::Spine, Vec3{0, 0.2f, 1} * impulse); }
+};
+
+TEST_F(PuppetTest, FirmlyPinnedSimulatedBodyHoldsTheAnimatedPose) {
+  Soldier s = MakeSoldier();
+  s.puppet->kinematicWhenSettled = false;  // keep it simulated: this is about the drives
+  float worst = 0;
+  for (int i = 0; i < 50; ++i) {
+    Animate(s, i * 0.02f);
+    Step();
+    if (i > 5) worst = std::max(worst, PoseError(*s.puppet));
+  }
+  EXPECT_FALSE(s.puppet->isFollowing());
+  EXPECT_LT(worst, 0.05f);
+}
+
+TEST_F(PuppetTest, LooselyPinnedBodyFallsWhenPushedAndStandsUpAtFullPin) {
+  Soldier s = MakeSoldier();
+  CenterOfMassTracker com;
+  com.Initiate(*s.puppet, ~0);
+  Step(10);
+  EXPECT_LT(com.angle(), 5.f);
+  s.puppet->SetPinWeight(0.5f);
+  Step(25);
+  EXPECT_GT(Height(s.muscle(B::Hips)), 0.85f) << "stands at 0.5 while undisturbed";
+  Push(s);
+  Step(100);
+  EXPECT_LT(Height(s.muscle(B::Hips)), 0.4f);
+  EXPECT_LT(Height(s.muscle(B::Head)), 0.4f);
+  EXPECT_GT(com.angle(), 60.f);
+
+  s.puppet->SetPinWeight(1);
+  float highestHead = 0;
+  for (int i = 0; i < 100; ++i) {
+    Step();
+    highestHead = std::max(highestHead, Height(s.muscle(B::Head)));
+  }
+  EXPECT_LT(PoseError(*s.puppet), 0.05f);
+  EXPECT_LT(com.angle(), 10.f);
+  EXPECT_LT(highestHead, 1.6f) << "got up without being thrown upwards";
+}
+
+TEST_F(PuppetTest, DeadBodyCrumplesAndNeverStandsUp) {
+  Soldier s = MakeSoldier();
+  Step(5);
+  s.puppet->SetState(Puppet::State::Dead);
+  s.puppet->SetPinWeight(1);
+  float highestHips = 0;
+  Step(100);
+  for (int i = 0; i < 150; ++i) {
+    Step();
+    highestHips = std::max(highestHips, Height(s.muscle(B::Hips)));
+  }
+  EXPECT_LT(highestHips, 0.4f);
+  CenterOfMassTracker com;
+  com.Initiate(*s.puppet, ~0);
+  EXPECT_NEAR(com.angle(), 90.f, 15.f);
+}
+
+TEST_F(PuppetTest, DeadBodyFromKinematicModeIsSimulated) {
+  Soldier s = MakeSoldier();
+  s.puppet->SetMode(Puppet::Mode::Kinematic);
+  Step(5);
+  s.puppet->SetState(Puppet::State::Dead);
+  Step(150);
+  EXPECT_EQ(s.puppet->mode(), Puppet::Mode::Active);
+  EXPECT_LT(Height(s.muscle(B::Hips)), 0.4f);
+}
+
+TEST_F(PuppetTest, KinematicModeFollowsTheBonesExactly) {
+  Soldier s = MakeSoldier();
+  s.puppet->SetMode(Puppet::Mode::Kinematic);
+  Step();
+  for (int i = 0; i < 20; ++i) {
+    Animate(s, i * 0.1f);
+    s.rig.root->SetPosition({i * 0.05f, 0, 0});
+    s.bone(B::Hips).SetLocalRotation(Quat::Euler(0, 0, 20.f * i));  // even poses a body could not hold
+    Step();
+    for (auto& m : s.puppet->muscles()) {
+      EXPECT_LT(Distance(m.rigidbody->position(), m.target->position()), 1e-4f);
+      EXPECT_LT(Angle(m.rigidbody->rotation(), m.target->rotation()), 0.05f);
+      EXPECT_TRUE(m.rigidbody->isKinematic());
+    }
+  }
+}
+
+TEST_F(PuppetTest, DisabledModeRemovesTheMusclesFromTheSimulation) {
+  Soldier s = MakeSoldier();
+  Step();
+  EXPECT_EQ(physics().bodyCount(), B::Count);
+  s.puppet->SetMode(Puppet::Mode::Disabled);
+  Step();
+  EXPECT_EQ(physics().bodyCount(), 0);
+  EXPECT_EQ(physics().jointCount(), 0);
+  // Back to active: the muscles reappear on the bones, which moved meanwhile.
+  s.rig.root->SetPosition({3, 0, 0});
+  Step();
+  s.puppet->SetMode(Puppet::Mode::Active);
+  Step();
+  EXPECT_EQ(physics().bodyCount(), B::Count);
+  EXPECT_LT(PoseError(*s.puppet), 0.02f);
+}
+
+/// Records the head bone's world position while the frame is rendered.
+struct RenderProbe : Subsystem {
+  Transform* bone = nullptr;
+  Vec3 seen;
+  void Render() override { seen = bone->position(); }
+};
+
+TEST_F(PuppetTest, MappingWeightBlendsTheVisibleBonesFromAnimatedToSimulated) {
+  Soldier s = MakeSoldier();
+  auto& probe = world->GetOrAddSubsystem<RenderProbe>();
+  probe.bone = &s.bone(B::Head);
+  Step(5);
+  s.puppet->SetState(Puppet::State::Dead);
+  Step(100);
+  Vec3 animated = s.bone(B::Head).position();  // between frames the bones hold the animated pose
+  Vec3 simulated = s.muscle(B::Head).position();
+  ASSERT_GT(Distance(animated, simulated), 1.f);
+
+  struct Case { float weight; float towardsSimulated; };
+  for (Case c : {Case{0, 0}, Case{1, 1}, Case{0.5f, 0.5f}}) {
+    s.puppet->SetMappingWeight(c.weight);
+    Step();
+    EXPECT_NEAR(Distance(probe.seen, animated) / Distance(animated, simulated), c.towardsSimulated, 0.1f)
+        << "mapping " << c.weight;
+    EXPECT_LT(Distance(s.bone(B::Head).position(), animated), 1e-4f) << "animated pose restored after the frame";
+  }
+}
+
+TEST_F(PuppetTest, UndisturbedBodyFollowsKinematicallyUntilSomethingHitsIt) {
+  Soldier s = MakeSoldier();
+  s.puppet->SetPinWeight(0.5f);
+  Step(2);
+  EXPECT_TRUE(s.puppet->isFollowing());
+  for (auto& m : s.puppet->muscles()) EXPECT_TRUE(m.rigidbody->isKinematic());
+
+  GameObject* ball = GameObject::Create("Ball");
+  ball->transform().SetPosition({0, 1.3f, -1.5f});
+  ball->AddComponent<SphereCollider>()->SetRadius(0.15f);
+  auto* rb = ball->AddComponent<Rigidbody>();
+  rb->SetMass(20);
+  rb->SetVelocity({0, 0, 12});
+  for (int i = 0; i < 30 && s.puppet->isFollowing(); ++i) Step();
+  EXPECT_FALSE(s.puppet->isFollowing()) << "a dynamic body touching it makes it simulated";
+  Destroy(ball);
+  Step(100);
+  s.puppet->SetPinWeight(1);
+  Step(150);
+  EXPECT_TRUE(s.puppet->isFollowing()) << "standing on its targets again, it follows kinematically";
+}
+
+TEST_F(PuppetTest, LowPinWeightOrDeathEndKinematicFollowing) {
+  struct Case { const char* name; void (*act)(Puppet&); };
+  for (Case c : {Case{"pin 0", [](Puppet& p) { p.SetPinWeight(0); }},
+                 Case{"dead", [](Puppet& p) { p.SetState(Puppet::State::Dead); }}}) {
+    Soldier s = MakeSoldier();
+    Step(2);
+    ASSERT_TRUE(s.puppet->isFollowing()) << c.name;
+    c.act(*s.puppet);
+    Step();
+    EXPECT_FALSE(s.puppet->isFollowing()) << c.name;
+    Destroy(s.root);
+    Step();
+  }
+}
+
+TEST_F(PuppetTest, MuscleHitUnpinsTheMuscleAndItsNeighboursAndPushesIt) {
+  Soldier s = MakeSoldier();
+  Step(2);
+  auto* receiver = s.muscle(B::LeftUpperArm).gameObject().GetComponent<MuscleCollisionReceiver>();
+  ASSERT_NE(receiver, nullptr);
+  Vec3 before = s.muscle(B::LeftUpperArm).position();
+  receiver->Hit(6, {0, 0, 40}, before);
+  auto& muscles = s.puppet->muscles();
+  EXPECT_NEAR(muscles[B::LeftUpperArm].pinWeightMlp, 0.4f, 1e-4f);
+  EXPECT_NEAR(muscles[B::LeftForearm].pinWeightMlp, 0.7f, 1e-4f);
+  EXPECT_NEAR(muscles[B::Spine].pinWeightMlp, 0.7f, 1e-4f);
+  EXPECT_FLOAT_EQ(muscles[B::RightUpperArm].pinWeightMlp, 1.f);
+  EXPECT_FALSE(s.puppet->isFollowing());
+  Step(3);
+  EXPECT_GT(s.muscle(B::LeftUpperArm).position().z - before.z, 0.02f);
+  Step(50);
+  EXPECT_FLOAT_EQ(muscles[B::LeftUpperArm].pinWeightMlp, 1.f) << "regained";
+}
+
+// --- Behaviours --------------------------------------------------------------------------------
+
+struct Recorder : PuppetBehaviour {
+  std::string_view TypeName() const override { return type; }
+  void OnInitiate() override { log.push_back("Initiate"); }
+  void OnActivate() override { log.push_back("Activate"); }
+  void OnReactivate() override { log.push_back("Reactivate"); }
+  void OnDeactivate() override { log.push_back("Deactivate"); }
+  void OnFixedStep(float dt) override { log.push_back(dt == 0.02f ? "FixedStep" : "FixedStep(bad dt)"); }
+  void OnLateStep() override { log.push_back("LateStep"); }
+  void OnMuscleHit(const MuscleHit& h) override { log.push_back("MuscleHit " + std::to_string(h.muscleIndex)); }
+  void OnMuscleCollision(const MuscleCollision& c) override {
+    if (c.collision->gameObject->name() == "Ground") return;  // the feet stand on it
+    if (log.empty() || log.back() != "MuscleCollision") log.push_back("MuscleCollision");
+  }
+  std::string type = "Recorder";
+  std::vector<std::string> log;
+};
+
+TEST_F(PuppetTest, BehaviourHooksComeInTheirOrder) {
+  Soldier s = MakeSoldier();
+  auto* rec = s.puppet->gameObject().AddComponent<Recorder>();
+  EXPECT_EQ(rec->puppet.get(), s.puppet) << "found above its object";
+  Step(2);
+  EXPECT_EQ(rec->log, (std::vector<std::string>{"Initiate", "Activate", "FixedStep", "LateStep", "FixedStep",
+                                                "LateStep"}));
+  rec->log.clear();
+  s.puppet->Hit({B::Head, 1, {}, s.muscle(B::Head).position()});
+  s.puppet->SetMode(Puppet::Mode::Kinematic);
+  s.puppet->SetMode(Puppet::Mode::Active);
+  rec->SetEnabled(false);
+  Step();
+  rec->SetEnabled(true);
+  Step();
+  EXPECT_EQ(rec->log, (std::vector<std::string>{"MuscleHit 8", "Reactivate", "Deactivate", "Activate", "FixedStep",
+                                                "LateStep"}));
+}
+
+TEST_F(PuppetTest, MuscleCollisionsReachBehavioursAfterTheStep) {
+  Soldier s = MakeSoldier();
+  auto* rec = s.puppet->gameObject().AddComponent<Recorder>();
+  Step();
+  GameObject* box = GameObject::Create("Box");
+  box->transform().SetPosition({0, 2.2f, 0});
+  box->AddComponent<BoxCollider>()->SetSize({0.3f, 0.3f, 0.3f});
+  box->AddComponent<Rigidbody>()->SetVelocity({0, -3, 0});
+  rec->log.clear();
+  for (int i = 0; i < 40; ++i) Step();
+  auto it = std::find(rec->log.begin(), rec->log.end(), "MuscleCollision");
+  ASSERT_NE(it, rec->log.end());
+  EXPECT_EQ(*(it - 1), "FixedStep") << "delivered after the physics step of the same fixed step";
+  EXPECT_EQ(*(it + 1), "LateStep");
+}
+
+TEST_F(PuppetTest, PuppetEventSwitchesBehaviourAndCallsActions) {
+  Soldier s = MakeSoldier();
+  auto* a = s.puppet->gameObject().AddComponent<Recorder>();
+  auto* b = s.puppet->gameObject().AddComponent<Recorder>();
+  b->type = "GetUp";
+  b->SetEnabled(false);
+  Step();
+  int calls = 0;
+  PuppetEvent e;
+  e.switchToBehaviour = "GetUp";
+  e.actions.Add([&] { ++calls; });
+  e.Trigger(*s.puppet);
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(a->enabled());
+  EXPECT_TRUE(b->enabled());
+  EXPECT_EQ(a->log.back(), "Deactivate");
+  EXPECT_EQ(b->log, (std::vector<std::string>{"Initiate", "Activate"}));
+  Log::SetEcho(false);
+  PuppetEvent missing;
+  missing.switchToBehaviour = "Nope";
+  missing.Trigger(*s.puppet);
+  EXPECT_TRUE(Log::Contains("no behaviour of type 'Nope'"));
+  EXPECT_TRUE(b->enabled());
+  Log::SetEcho(true);
+}
+
+TEST_F(PuppetTest, BuilderRefusesBadBoneLists) {
+  Log::SetEcho(false);
+  Soldier s = MakeSoldier();
+  GameObject* go = GameObject::Create("Bad");
+  std::vector<MuscleDef> defs = s.rig.muscles;
+  defs[2].parent = 5;  // listed after the child
+  EXPECT_EQ(PuppetBuilder::Build(*go, *s.rig.root, defs), nullptr);
+  defs = s.rig.muscles;
+  defs[3].bone = nullptr;
+  EXPECT_EQ(PuppetBuilder::Build(*go, *s.rig.root, defs), nullptr);
+  EXPECT_EQ(go->GetComponent<Puppet>(), nullptr);
+  Log::SetEcho(true);
+}
+
+TEST_F(PuppetTest, InstantiatedSoldierGetsItsOwnMuscles) {
+  Soldier s = MakeSoldier();
+  GameObject* copy = Instantiate(*s.root);
+  copy->transform().SetPosition({3, 0, 0});
+  auto* p = copy->GetComponentInChildren<Puppet>();
+  ASSERT_NE(p, nullptr);
+  Step(10);
+  ASSERT_EQ(p->muscleCount(), B::Count);
+  for (auto& m : p->muscles()) {
+    EXPECT_TRUE(m.transform->IsChildOf(copy->transform()));
+    EXPECT_TRUE(m.target->IsChildOf(copy->transform()));
+  }
+  EXPECT_LT(PoseError(*p), 1e-3f);
+  EXPECT_NEAR(p->muscles()[0].transform->position().x, 3.f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace zen::test
