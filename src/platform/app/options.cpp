@@ -10,6 +10,7 @@ std::string UsageText() {
          "\n"
          "options:\n"
          "  --headless          run without a window, with a fixed frame time of 1/60 s\n"
+         "  --draw              headless: draw every frame (default: only frames a screenshot asks for)\n"
          "  --frames N          stop after N frames\n"
          "  --seconds S         stop after S seconds of game time (headless default: 10)\n"
          "  --seed N            seed the random generator (same seed and inputs, same run)\n"
@@ -56,6 +57,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     else if (a == "--fullscreen") o.fullscreen = true;
     else if (a == "--demo") o.demo = true;
     else if (a == "--trace") o.trace = true;
+    else if (a == "--draw") o.draw = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--frames" || a == "--seed" || a == "--fps") {
       const char* v = need(i, a.c_str());

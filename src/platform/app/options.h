@@ -12,6 +12,7 @@ struct Options {
   bool fullscreen = false;
   bool demo = false;
   bool trace = false;
+  bool draw = false;  // headless: draw every frame, not only those a screenshot asks for
   bool help = false;
   int width = 540, height = 960;
   int fps = 60;

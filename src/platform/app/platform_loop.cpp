@@ -45,7 +45,7 @@ bool PlatformLoop::Open(const Options& options, World& world) {
     Log::Warning("no offscreen GL context: running headless without rendering");
     return true;
   }
-  world.GetOrAddSubsystem<Renderer>().drawEveryFrame = !options.headless;
+  world.GetOrAddSubsystem<Renderer>().drawEveryFrame = !options.headless || options.draw;
   return true;
 }
 
