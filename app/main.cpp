@@ -1,4 +1,8 @@
-// Zentrilo: parse the command line, build the application, run it.
+// Zentrilo: parse the command line, build the application with the game scene, run it.
+#include "core/game_scene.h"
 #include "platform/app/application.h"
 
-int main(int argc, char** argv) { return zen::RunMain(argc, argv); }
+int main(int argc, char** argv) {
+  zen::Application::RegisterScene(0, BuildGameScene);
+  return zen::RunMain(argc, argv);
+}

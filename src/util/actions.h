@@ -17,6 +17,11 @@
 #include "platform/scene/math.h"
 #include "platform/scene/routine.h"
 
+namespace zen {
+class Image;
+class Text;
+}  // namespace zen
+
 /// Timed actions. Every operation is a routine factory; nothing animates until the routine is started.
 class Actions {
  public:
@@ -67,4 +72,14 @@ class Actions {
   /// Writes the integer part (towards zero) of Lerp(0, count, t) as decimal text; the last frame
   /// shows `count`.
   static zen::Routine Count(TextSink text, int count, float duration);
+
+  // UI forms (actions_ui.cpp). A destroyed image or label ends the routine.
+  /// Colour of a UI image from its start value to the start colour with alpha `aValue`.
+  static zen::Routine FadeTo(zen::Image* image, float aValue, float duration);
+  /// Colour of a UI label from its start value to the start colour with alpha `aValue`.
+  static zen::Routine FadeTo(zen::Text* text, float aValue, float duration);
+  /// ChangeColor of a UI image.
+  static zen::Routine ChangeColor(zen::Image* g, zen::Color targetColor, float duration);
+  /// Count into a UI label.
+  static zen::Routine Count(zen::Text* text, int count, float duration);
 };

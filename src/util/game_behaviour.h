@@ -9,6 +9,11 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/math.h"
 
+namespace zen {
+class Canvas;
+class Material;
+}  // namespace zen
+
 /// Stateless scene helpers.
 class GameBehaviour {
  public:
@@ -33,4 +38,12 @@ class GameBehaviour {
   /// Draws integers in [0, maxNum) until one is not in `list`, appends it and returns it.
   /// The caller keeps fewer than `maxNum` distinct values in `list`; with none left, -1 and a log line.
   static int UniqueRandomNumber(int maxNum, std::vector<int>& list);
+
+  // UI and material helpers (game_behaviour_ui.cpp).
+  /// True when a UI element of `canvas` (through the graphic ray caster on its object) lies under
+  /// `screenPosition` (pixels, origin bottom-left). A canvas without a ray caster answers false.
+  static bool IsPointerOverUIObject(const zen::Canvas* canvas, zen::Vec2 screenPosition);
+  /// Switches a lit material to fading transparency: "_Mode" 2, source-alpha blending, no depth
+  /// writes, the alpha-blend keyword and the transparent queue.
+  static void SetAlphaRendererMode(zen::Material* material);
 };

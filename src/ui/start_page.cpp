@@ -1,0 +1,5 @@
+#include "ui/start_page.h"
+
+void StartPage::OnUIDisabling(PageCallback isFinished) {
+  if (isFinished) isFinished(true);
+}
