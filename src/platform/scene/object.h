@@ -57,7 +57,8 @@ class Object {
   static uint64_t NextId();
 };
 
-/// Weak reference to an Object-derived T.
+/// Weak reference to an Object-derived T. It stores the Object, so a class may hold refs to
+/// classes it only declares; using the target (get, ->) needs the full type.
 template <class T>
 class Ref {
  public:
@@ -65,46 +66,49 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* p) { Reset(p); }
   Ref(T& p) { Reset(&p); }
-  Ref(const Ref& o) { CopyFrom(o.get()); }
+  Ref(const Ref& o) { CopyFrom(o); }
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-  Ref(const Ref<U>& o) { CopyFrom(o.get()); }
-  Ref(Ref&& o) noexcept { CopyFrom(o.get()); o.Reset(nullptr); }
-  Ref& operator=(const Ref& o) { if (this != &o) CopyFrom(o.get()); return *this; }
-  Ref& operator=(Ref&& o) noexcept { if (this != &o) { Reset(o.get()); o.Reset(nullptr); } return *this; }
+  Ref(const Ref<U>& o) { Reset(o.get()); }
+  Ref(Ref&& o) noexcept { CopyFrom(o); o.ResetObject(nullptr); }
+  Ref& operator=(const Ref& o) { if (this != &o) CopyFrom(o); return *this; }
+  Ref& operator=(Ref&& o) noexcept { if (this != &o) { CopyFrom(o); o.ResetObject(nullptr); } return *this; }
   Ref& operator=(T* p) { Reset(p); return *this; }
-  Ref& operator=(std::nullptr_t) { Reset(nullptr); return *this; }
+  Ref& operator=(std::nullptr_t) { ResetObject(nullptr); return *this; }
   ~Ref() {
     if (internal::CloneContext::current) internal::CloneContext::current->RemoveFixup(this);
     Object::ReleaseLife(block_);
   }
 
   /// The object, or nullptr when none was set or it has been destroyed.
-  T* get() const { return block_ && block_->alive ? ptr_ : nullptr; }
+  T* get() const { return block_ && block_->alive ? static_cast<T*>(obj_) : nullptr; }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
-  explicit operator bool() const { return get() != nullptr; }
-  bool operator==(const Ref& o) const { return get() == o.get(); }
-  bool operator==(std::nullptr_t) const { return get() == nullptr; }
+  explicit operator bool() const { return block_ && block_->alive; }
+  bool operator==(const Ref& o) const { return alive() == o.alive(); }
+  bool operator==(std::nullptr_t) const { return !bool(*this); }
   bool operator==(const T* p) const { return get() == p; }
 
-  void Reset(T* p) {
-    Object::ReleaseLife(block_);
-    ptr_ = p;
-    block_ = p ? static_cast<Object*>(p)->AcquireLife() : nullptr;
-  }
+  void Reset(T* p) { ResetObject(p ? static_cast<Object*>(p) : nullptr); }
 
  private:
-  void CopyFrom(T* p) {
+  template <class U> friend class Ref;
+  Object* alive() const { return block_ && block_->alive ? obj_ : nullptr; }
+  void ResetObject(Object* o) {
+    Object::ReleaseLife(block_);
+    obj_ = o;
+    block_ = o ? o->AcquireLife() : nullptr;
+  }
+  void CopyFrom(const Ref& o) {
     if (internal::CloneContext::current) internal::CloneContext::current->RemoveFixup(this);
-    Reset(p);
-    if (p && internal::CloneContext::current)
-      internal::CloneContext::current->AddFixup(this, static_cast<Object*>(p), &Ref::Retarget);
+    Object* target = o.alive();
+    ResetObject(target);
+    if (target && internal::CloneContext::current)
+      internal::CloneContext::current->AddFixup(this, target, &Ref::Retarget);
   }
-  static void Retarget(void* ref, Object* target) {
-    static_cast<Ref*>(ref)->Reset(target ? dynamic_cast<T*>(target) : nullptr);
-  }
+  // The clone of an object has the object's own type, so no cast is needed.
+  static void Retarget(void* ref, Object* target) { static_cast<Ref*>(ref)->ResetObject(target); }
 
-  T* ptr_ = nullptr;
+  Object* obj_ = nullptr;
   internal::LifeBlock* block_ = nullptr;
 };
 
