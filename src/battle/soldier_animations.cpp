@@ -1,0 +1,287 @@
+#include "battle/soldier_animations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <vector>
+
+using zen::AnimationClip;
+using zen::AnimatorController;
+using zen::HumanoidRig;
+using zen::Interpolation;
+using zen::Quat;
+using zen::Vec3;
+
+namespace {
+
+constexpr float kTau = 6.28318531f;
+constexpr float kHipsHeight = 0.95f;  // hips above the feet on a 1.8 m rig
+
+/// One sampled pose: bone rotations in degrees (Euler, relative to the rest pose, which is the
+/// identity for every rig bone) and the hips' offset from their rest height, for a 1.8 m body.
+struct Pose {
+  Vec3 hips{0, 0, 0};
+  Vec3 rot[HumanoidRig::Count] = {};
+};
+
+using PoseFn = std::function<Pose(float phase)>;
+
+// The animated bones: all muscle bones of the rig.
+constexpr HumanoidRig::Bone kBones[] = {
+    HumanoidRig::Hips,      HumanoidRig::Spine,       HumanoidRig::Head,         HumanoidRig::LeftUpperArm,
+    HumanoidRig::LeftForearm, HumanoidRig::RightUpperArm, HumanoidRig::RightForearm, HumanoidRig::LeftThigh,
+    HumanoidRig::LeftCalf,  HumanoidRig::LeftFoot,    HumanoidRig::RightThigh,   HumanoidRig::RightCalf,
+    HumanoidRig::RightFoot,
+};
+
+void Key(AnimationClip& c, float t, const Pose& p, float scale, Interpolation i) {
+  c.Position(SoldierAnimations::BonePath(HumanoidRig::Hips), t, (Vec3{0, kHipsHeight, 0} + p.hips) * scale, i);
+  for (HumanoidRig::Bone b : kBones) c.Rotation(SoldierAnimations::BonePath(b), t, Quat::Euler(p.rot[b]), i);
+}
+
+/// A looping clip sampled from a pose function of the cycle's phase (0..1).
+std::shared_ptr<AnimationClip> Cycle(const char* name, float period, int samples, float scale, const PoseFn& f) {
+  auto clip = std::make_shared<AnimationClip>(name, true);
+  for (int i = 0; i <= samples; ++i) {
+    const float phase = float(i % samples) / float(samples);
+    Key(*clip, period * float(i) / float(samples), f(phase), scale, Interpolation::Linear);
+  }
+  clip->SetLength(period);
+  return clip;
+}
+
+/// A looping clip from hand-set key poses (times in seconds; the last closes the loop).
+std::shared_ptr<AnimationClip> Keyed(const char* name, float scale, const std::vector<std::pair<float, Pose>>& keys) {
+  auto clip = std::make_shared<AnimationClip>(name, true);
+  for (auto& [t, p] : keys) Key(*clip, t, p, scale, Interpolation::Smooth);
+  clip->SetLength(keys.back().first);
+  return clip;
+}
+
+// Legs: a thigh swing (negative = forward), a knee bend (positive = foot back) and an ankle that
+// keeps the sole roughly level.
+void Leg(Pose& p, bool left, float thigh, float calf, float footLevel = 1, float spread = 3) {
+  const HumanoidRig::Bone t = left ? HumanoidRig::LeftThigh : HumanoidRig::RightThigh;
+  const HumanoidRig::Bone c = left ? HumanoidRig::LeftCalf : HumanoidRig::RightCalf;
+  const HumanoidRig::Bone f = left ? HumanoidRig::LeftFoot : HumanoidRig::RightFoot;
+  const float side = left ? -1.f : 1.f;
+  p.rot[t] = {thigh, 0, side * spread};
+  p.rot[c] = {calf, 0, 0};
+  p.rot[f] = {-(thigh + calf) * footLevel, 0, -side * spread};
+}
+
+// Arms: a swing about x (negative = forward and up), a sideways raise (degrees away from the body)
+// and an elbow bend (positive = forearm forward).
+void Arm(Pose& p, bool left, float swing, float raise, float elbow) {
+  const float side = left ? -1.f : 1.f;
+  p.rot[left ? HumanoidRig::LeftUpperArm : HumanoidRig::RightUpperArm] = {swing, 0, side * raise};
+  p.rot[left ? HumanoidRig::LeftForearm : HumanoidRig::RightForearm] = {-elbow, 0, 0};
+}
+
+float Sq(float v) { return v * v; }
+
+Pose IdlePose(float ph) {
+  const float b = std::sin(kTau * ph);
+  Pose p;
+  p.hips = {0, -0.006f + 0.005f * b, 0};
+  p.rot[HumanoidRig::Spine] = {3 - 1.5f * b, 0, 0};
+  p.rot[HumanoidRig::Head] = {-3 + 1.5f * b, 4 * std::sin(kTau * ph + 1.f), 0};
+  Leg(p, true, 0, 2, 1, 4);
+  Leg(p, false, 0, 2, 1, 4);
+  Arm(p, true, 4, 8 + 2.5f * b, 14 + 3 * b);
+  Arm(p, false, 4, 8 + 2.5f * b, 14 + 3 * b);
+  return p;
+}
+
+Pose WalkPose(float ph) {
+  const float s = std::sin(kTau * ph), c = std::cos(kTau * ph);
+  Pose p;
+  p.hips = {0, 0.02f * std::cos(2 * kTau * ph) - 0.015f, 0};
+  p.rot[HumanoidRig::Hips] = {0, 5 * s, 0};
+  p.rot[HumanoidRig::Spine] = {5, -9 * s, 0};
+  p.rot[HumanoidRig::Head] = {-4, 4 * s, 0};
+  // The left leg is forward at phase 0.25 and swings forward (knee bent most) around phase 0.
+  Leg(p, true, -26 * s, 8 + 38 * Sq(0.5f + 0.5f * c), 0.7f);
+  Leg(p, false, 26 * s, 8 + 38 * Sq(0.5f - 0.5f * c), 0.7f);
+  // Arms swing against the legs.
+  Arm(p, true, 22 * s, 7, 16 - 8 * s);
+  Arm(p, false, -22 * s, 7, 16 + 8 * s);
+  return p;
+}
+
+Pose RunPose(float ph) {
+  const float s = std::sin(kTau * ph);
+  const float kickL = std::cos(kTau * (ph + 0.06f)), kickR = -kickL;
+  Pose p;
+  p.hips = {0, -0.06f + 0.05f * Sq(std::cos(kTau * ph)), 0};
+  p.rot[HumanoidRig::Hips] = {6, 7 * s, 0};
+  p.rot[HumanoidRig::Spine] = {13, -11 * s, 0};
+  p.rot[HumanoidRig::Head] = {-12, 5 * s, 0};
+  Leg(p, true, -44 * s - 8, 22 + 78 * Sq(0.5f + 0.5f * kickL), 0.45f, 2);
+  Leg(p, false, 44 * s - 8, 22 + 78 * Sq(0.5f + 0.5f * kickR), 0.45f, 2);
+  Arm(p, true, 52 * s - 6, 10, 82 - 16 * s);
+  Arm(p, false, -52 * s - 6, 10, 82 + 16 * s);
+  return p;
+}
+
+Pose Stance(float hipsDrop, float thigh, float calf, float foot, float spine, float armRaise, float elbow, float head) {
+  Pose p;
+  p.hips = {0, hipsDrop, 0};
+  p.rot[HumanoidRig::Spine] = {spine, 0, 0};
+  p.rot[HumanoidRig::Head] = {head, 0, 0};
+  for (bool left : {true, false}) {
+    Leg(p, left, thigh, calf, 0, 4);
+    p.rot[left ? HumanoidRig::LeftFoot : HumanoidRig::RightFoot].x = foot;
+    Arm(p, left, -8, armRaise, elbow);
+  }
+  return p;
+}
+
+std::shared_ptr<AnimationClip> JumpArmsUp(float k) {
+  // Crouch, spring up with the arms thrown high, land and absorb.
+  const Pose stand = Stance(0, -5, 9, -4, 0, 150, 10, -6);
+  return Keyed("Victory1", k,
+               {{0.f, stand},
+                {0.2f, Stance(-0.2f, -45, 80, -35, 22, 122, 45, 4)},
+                {0.42f, Stance(0.4f, -18, 38, 22, -6, 168, 4, -16)},
+                {0.62f, Stance(0.0f, -10, 20, -10, 2, 158, 10, -8)},
+                {0.74f, Stance(-0.16f, -40, 70, -30, 16, 132, 35, 0)},
+                {1.0f, stand}});
+}
+
+Pose Pump(float dip, float upperSwing, float elbow, float spine) {
+  Pose p;
+  p.hips = {0, -0.05f * dip, 0};
+  p.rot[HumanoidRig::Spine] = {spine, 6, 0};
+  p.rot[HumanoidRig::Head] = {-12 + 4 * dip, -6, 3};
+  Leg(p, true, -14 * dip, 26 * dip, 1, 6);
+  Leg(p, false, -14 * dip, 26 * dip, 1, 6);
+  Arm(p, false, upperSwing, 18, elbow);  // the pumping fist, raised forward and up
+  Arm(p, true, 8, 14, 30);
+  return p;
+}
+
+std::shared_ptr<AnimationClip> FistPump(float k) {
+  const Pose high = Pump(0, -165, 20, -7), low = Pump(1, -128, 118, -1);
+  return Keyed("Victory2", k, {{0.f, high}, {0.22f, low}, {0.5f, high}, {0.72f, low}, {1.0f, high}});
+}
+
+Pose DancePose(float ph) {
+  const float sway = std::sin(kTau * ph);
+  const float dip = 0.5f + 0.5f * std::cos(2 * kTau * ph);
+  Pose p;
+  p.hips = {0.06f * sway, -0.05f * dip, 0};
+  p.rot[HumanoidRig::Hips] = {0, 14 * std::sin(2 * kTau * ph), -6 * sway};
+  p.rot[HumanoidRig::Spine] = {4, 0, 9 * sway};
+  p.rot[HumanoidRig::Head] = {-4, 0, 10 * sway};
+  Leg(p, true, -22 * dip, 44 * dip, 1, 5 + 4 * sway);
+  Leg(p, false, -22 * dip, 44 * dip, 1, 5 - 4 * sway);
+  // Disco: one arm up high while the other swings low, changing sides with the sway.
+  Arm(p, true, -10, 95 + 60 * sway, 35 - 15 * sway);
+  Arm(p, false, -10, 95 - 60 * sway, 35 + 15 * sway);
+  return p;
+}
+
+struct ClipSet {
+  std::shared_ptr<const AnimationClip> idle, walk, run, victory[3];
+  std::shared_ptr<const AnimatorController> controller;
+};
+
+ClipSet& Clips(float scale) {
+  static std::map<int, ClipSet> sets;
+  ClipSet& s = sets[int(std::lround(scale * 100))];
+  if (!s.idle) {
+    s.idle = Cycle("Idle", 2.4f, 16, scale, IdlePose);
+    s.walk = Cycle("Walk", 1.0f, 16, scale, WalkPose);
+    s.run = Cycle("Run", 0.62f, 16, scale, RunPose);
+    s.victory[0] = JumpArmsUp(scale);
+    s.victory[1] = FistPump(scale);
+    s.victory[2] = Cycle("Victory3", 1.2f, 16, scale, DancePose);
+  }
+  return s;
+}
+
+}  // namespace
+
+const char* SoldierAnimations::VictoryState(int n) {
+  static const char* names[] = {"Victory1", "Victory2", "Victory3"};
+  return names[std::clamp(n, 1, 3) - 1];
+}
+
+const char* SoldierAnimations::BonePath(HumanoidRig::Bone bone) {
+  static const char* paths[HumanoidRig::Count] = {
+      "Hips",
+      "Hips/LeftThigh",
+      "Hips/LeftThigh/LeftCalf",
+      "Hips/LeftThigh/LeftCalf/LeftFoot",
+      "Hips/RightThigh",
+      "Hips/RightThigh/RightCalf",
+      "Hips/RightThigh/RightCalf/RightFoot",
+      "Hips/Spine",
+      "Hips/Spine/Head",
+      "Hips/Spine/LeftUpperArm",
+      "Hips/Spine/LeftUpperArm/LeftForearm",
+      "Hips/Spine/RightUpperArm",
+      "Hips/Spine/RightUpperArm/RightForearm",
+  };
+  return bone >= 0 && bone < HumanoidRig::Count ? paths[bone] : "";
+}
+
+std::shared_ptr<const AnimationClip> SoldierAnimations::Idle(float scale) { return Clips(scale).idle; }
+std::shared_ptr<const AnimationClip> SoldierAnimations::Walk(float scale) { return Clips(scale).walk; }
+std::shared_ptr<const AnimationClip> SoldierAnimations::Run(float scale) { return Clips(scale).run; }
+std::shared_ptr<const AnimationClip> SoldierAnimations::Victory(int n, float scale) {
+  return Clips(scale).victory[std::clamp(n, 1, 3) - 1];
+}
+
+std::shared_ptr<AnimatorController> SoldierAnimations::CreateController(float scale) {
+  auto c = std::make_shared<AnimatorController>("Soldier");
+  c->AddBool(RUNNING)
+      .AddInt(RUNNING_INDEX)
+      .AddBool(BOXING)
+      .AddInt(BOXING_INDEX)
+      .AddTrigger(ATTACK)
+      .AddBool(ARCHER)
+      .AddBool(WALK)
+      .AddInt(WALK_INDEX)
+      .AddInt(ATTACK_INDEX)
+      .AddTrigger(GO_TO_NORMAL)
+      .AddInt(VICTORY);
+  const ClipSet& s = Clips(scale);
+  c->AddState(IDLE_STATE, s.idle).AddState(WALK_STATE, s.walk).AddState(RUN_STATE, s.run);
+  for (int n = 1; n <= 3; ++n) c->AddState(VictoryState(n), s.victory[n - 1]);
+
+  // Victory wins from anywhere and holds until it is cleared.
+  for (int n = 1; n <= 3; ++n) {
+    c->AddAnyStateTransition(VictoryState(n)).Equals(VICTORY, n).CanTransitionToSelf(false).Duration(0.2f);
+    c->AddTransition(VictoryState(n), IDLE_STATE).Equals(VICTORY, 0).Duration(0.2f);
+  }
+  // "Walk" moves the soldier; "WalkIndex" picks the gait (the slow walk, or else the run).
+  c->AddTransition(IDLE_STATE, RUN_STATE).If(WALK).NotEqual(WALK_INDEX, WALKING_GAIT).Duration(0.12f);
+  c->AddTransition(IDLE_STATE, WALK_STATE).If(WALK).Equals(WALK_INDEX, WALKING_GAIT).Duration(0.15f);
+  c->AddTransition(RUN_STATE, WALK_STATE).If(WALK).Equals(WALK_INDEX, WALKING_GAIT).Duration(0.2f);
+  c->AddTransition(WALK_STATE, RUN_STATE).If(WALK).NotEqual(WALK_INDEX, WALKING_GAIT).Duration(0.2f);
+  c->AddTransition(RUN_STATE, IDLE_STATE).IfNot(WALK).Duration(0.18f);
+  c->AddTransition(WALK_STATE, IDLE_STATE).IfNot(WALK).Duration(0.18f);
+  return c;
+}
+
+std::shared_ptr<const AnimatorController> SoldierAnimations::Controller(float scale) {
+  ClipSet& s = Clips(scale);
+  if (!s.controller) s.controller = CreateController(scale);
+  return s.controller;
+}
+
+std::shared_ptr<const AnimatorController> SoldierAnimations::WeaponController() {
+  static std::shared_ptr<const AnimatorController> shared = [] {
+    auto c = std::make_shared<AnimatorController>("Weapon");
+    c->AddInt(ATTACK_INDEX).AddTrigger(ATTACK).AddTrigger(GO_TO_NORMAL).AddTrigger(DEAD);
+    // The rest state animates nothing: the holders keep the pose the kind gives them.
+    auto rest = std::make_shared<AnimationClip>(WEAPON_NORMAL_STATE, true);
+    rest->SetLength(1);
+    c->AddState(WEAPON_NORMAL_STATE, rest);
+    return std::shared_ptr<const AnimatorController>(c);
+  }();
+  return shared;
+}

@@ -1,0 +1,58 @@
+// The soldier's animations: idle, walk and run cycles and three victory dances authored in code
+// for the humanoid rig, the main animator's state machine with the unit's parameters, and the
+// weapon animator's controller.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/anim/animation_clip.h"
+#include "platform/anim/animator_controller.h"
+#include "platform/puppet/humanoid_rig.h"
+
+class SoldierAnimations {
+ public:
+  // Parameters of the main animator (the animated character).
+  static constexpr const char* RUNNING = "Running";
+  static constexpr const char* RUNNING_INDEX = "RunningIndex";
+  static constexpr const char* BOXING = "Boxing";
+  static constexpr const char* BOXING_INDEX = "BoxingIndex";
+  static constexpr const char* ATTACK = "Attack";
+  static constexpr const char* ARCHER = "Archer";
+  static constexpr const char* WALK = "Walk";
+  static constexpr const char* WALK_INDEX = "WalkIndex";
+  static constexpr const char* ATTACK_INDEX = "AttackIndex";
+  static constexpr const char* GO_TO_NORMAL = "GoToNormal";
+  static constexpr const char* VICTORY = "Victory";
+  // Extra trigger of the weapon animator (the rider's fall).
+  static constexpr const char* DEAD = "Dead";
+
+  // States of the main animator.
+  static constexpr const char* IDLE_STATE = "Idle";
+  static constexpr const char* WALK_STATE = "Walk";
+  static constexpr const char* RUN_STATE = "Run";
+  /// "Victory1", "Victory2", "Victory3" for n = 1..3.
+  static const char* VictoryState(int n);
+  /// The weapon animator's rest state.
+  static constexpr const char* WEAPON_NORMAL_STATE = "Normal";
+  /// "WalkIndex" value that selects the walking gait; other values run.
+  static constexpr int WALKING_GAIT = 3;
+
+  /// Path of a rig bone below the animated character ("Hips/Spine/Head").
+  static const char* BonePath(zen::HumanoidRig::Bone bone);
+
+  /// Clips for a rig of `scale` (1 = 1.8 m tall); built once per scale and shared.
+  static std::shared_ptr<const zen::AnimationClip> Idle(float scale = 1);
+  static std::shared_ptr<const zen::AnimationClip> Walk(float scale = 1);
+  static std::shared_ptr<const zen::AnimationClip> Run(float scale = 1);
+  /// n = 1: jump with the arms up; 2: fist pump; 3: a little dance.
+  static std::shared_ptr<const zen::AnimationClip> Victory(int n, float scale = 1);
+
+  /// A new main controller with every parameter, the idle, walk, run and victory states and their
+  /// transitions; kinds may add their attack states before an animator uses it.
+  static std::shared_ptr<zen::AnimatorController> CreateController(float scale = 1);
+  /// The shared main controller for `scale`.
+  static std::shared_ptr<const zen::AnimatorController> Controller(float scale = 1);
+  /// The shared weapon controller: "AttackIndex", "Attack", "GoToNormal", "Dead" and a rest state.
+  static std::shared_ptr<const zen::AnimatorController> WeaponController();
+};
