@@ -92,11 +92,11 @@ TEST_F(PageSwapTest, SecondShowDuringASwapIsDropped) {
   ui->Show(over, true, false);
   ui->Show(shop, true, true);  // the double tap on the shop button
   Run(0.5f);
+  EXPECT_EQ(page->asked, 1);  // read now: the page is destroyed once it has answered
   page->Answer();
   Run(0.5f);
   EXPECT_EQ(PagesNamed("Shop"), 1);
   EXPECT_EQ(PagesNamed("GameOver"), 0);
-  EXPECT_EQ(page->asked, 1);
 }
 
 TEST_F(PageSwapTest, PageKeptWhenNotToBeDestroyed) {

@@ -1,7 +1,11 @@
 #include "platform/render/window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <link.h>
+
+#include <cstring>
 
 #include "platform/render/internal/gl_device.h"
 #include "platform/render/internal/window_events.h"
@@ -9,6 +13,22 @@
 #include "platform/scene/log.h"
 
 namespace zen {
+namespace {
+// The GL driver libraries are loaded and unloaded behind SDL's back. Keeping them loaded until the
+// process ends lets leak checkers name them (their own allocations at exit are not ours).
+void PinDriverLibraries() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const char* n = info->dlpi_name;
+        if (n && *n &&
+            (std::strstr(n, "_dri") || std::strstr(n, "mesa") || std::strstr(n, "gallium") ||
+             std::strstr(n, "LLVM") || std::strstr(n, "glapi")))
+          dlopen(n, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+}  // namespace
 
 Window::~Window() { Close(); }
 
@@ -58,6 +78,7 @@ bool Window::Open(const WindowConfig& config) {
   window_ = w;
   context_ = ctx;
   SDL_GL_MakeCurrent(w, ctx);
+  PinDriverLibraries();
   // Headless frames are never shown: do not wait for a display that is not there.
   SDL_GL_SetSwapInterval(config.vsync && !config.headless ? 1 : 0);
   current_ = this;

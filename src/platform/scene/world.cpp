@@ -87,9 +87,12 @@ void World::Attach(GameObject& go, Component* c, const MessageTable* table, Comp
   c->phases_ = phases;
   go.components_.emplace_back(c);
   if (go.constructing_ || !go.activeInHierarchy_) return;
+  Ref<GameObject> alive(&go);
+  Ref<Component> self(c);
   c->awoken_ = true;
   c->Awake();
-  if (c->enabled_ && go.activeInHierarchy_ && !c->onEnableCalled_ && c->IsAlive()) EnableComponent(*c);
+  if (!alive || !self) return;  // Awake destroyed its object or itself
+  if (c->enabled_ && go.activeInHierarchy_ && !c->onEnableCalled_) EnableComponent(*c);
 }
 
 void World::EnableComponent(Component& c) {
@@ -146,36 +149,47 @@ void World::ChangeActive(GameObject& go, bool active) {
   else Deactivate(go);
 }
 
+// Callbacks may deactivate or destroy what is being walked: every step re-checks through refs.
+static std::vector<Ref<GameObject>> ChildRefs(GameObject& go) {
+  std::vector<Ref<GameObject>> kids;
+  kids.reserve(go.transform().children().size());
+  for (Transform* t : go.transform().children()) kids.emplace_back(&t->gameObject());
+  return kids;
+}
+
 void World::Activate(GameObject& go) {
+  Ref<GameObject> alive(&go);
   go.activeInHierarchy_ = true;
   for (size_t i = 0; i < go.components_.size(); ++i) {
-    Component* c = go.components_[i].get();
+    Ref<Component> c(go.components_[i].get());
     if (!c->awoken_) {
       c->awoken_ = true;
       c->Awake();
     }
-    if (!go.activeInHierarchy_) return;  // deactivated from inside a callback
-    if (c->enabled_ && !c->onEnableCalled_) EnableComponent(*c);
-    if (!go.activeInHierarchy_) return;
+    if (!alive || !go.activeInHierarchy_) return;  // destroyed or deactivated from inside a callback
+    if (c && c->enabled_ && !c->onEnableCalled_) EnableComponent(*c);
+    if (!alive || !go.activeInHierarchy_) return;
   }
-  auto kids = go.transform_.children_;
-  for (Transform* t : kids) {
-    GameObject& ch = *t->gameObject_;
-    if (t->parent_ == &go.transform_ && ch.activeSelf_ && !ch.activeInHierarchy_) Activate(ch);
+  for (auto& ref : ChildRefs(go)) {
+    GameObject* ch = ref.get();
+    if (!alive || !go.activeInHierarchy_) return;
+    if (ch && ch->transform_.parent_ == &go.transform_ && ch->activeSelf_ && !ch->activeInHierarchy_) Activate(*ch);
   }
 }
 
 void World::Deactivate(GameObject& go) {
+  Ref<GameObject> alive(&go);
   go.activeInHierarchy_ = false;
   for (size_t i = 0; i < go.components_.size(); ++i) {
     Component* c = go.components_[i].get();
     if (c->routineCount_ > 0) StopRoutines(c);
     if (c->onEnableCalled_) DisableComponent(*c);
+    if (!alive) return;
   }
-  auto kids = go.transform_.children_;
-  for (Transform* t : kids) {
-    GameObject& ch = *t->gameObject_;
-    if (t->parent_ == &go.transform_ && ch.activeInHierarchy_) Deactivate(ch);
+  for (auto& ref : ChildRefs(go)) {
+    GameObject* ch = ref.get();
+    if (!alive) return;
+    if (ch && ch->transform_.parent_ == &go.transform_ && ch->activeInHierarchy_) Deactivate(*ch);
   }
 }
 

@@ -151,6 +151,28 @@ TEST_F(Lifecycle, DelayedDestroyWaitsForGameTime) {
   EXPECT_FALSE(go);
 }
 
+struct SelfDestroyer : Behaviour {
+  void Awake() override { DestroyImmediate(&gameObject()); }
+};
+
+TEST_F(Lifecycle, AwakeThatDestroysItsObjectAtOnceIsSafe) {
+  // On an active object (AddComponent) and when an inactive tree is activated.
+  Ref<GameObject> a(GameObject::Create("a"));
+  a->AddComponent<SelfDestroyer>();
+  EXPECT_FALSE(a);
+
+  GameObject* root = GameObject::Create("root");
+  root->SetActive(false);
+  GameObject* first = GameObject::Create("first", &root->transform());
+  first->AddComponent<SelfDestroyer>();
+  GameObject* second = GameObject::Create("second", &root->transform());
+  second->AddComponent<Recorder>(&log, "s");
+  Ref<GameObject> rf(first);
+  root->SetActive(true);
+  EXPECT_FALSE(rf);
+  EXPECT_EQ(log.Joined(), "s.Awake s.OnEnable") << "siblings after the destroyed one still activate";
+}
+
 TEST_F(Lifecycle, FrameOrderRunsFixedUpdateThenUpdateThenLateUpdate) {
   auto* r = GameObject::Create("a")->AddComponent<Recorder>(&log, "a");
   r->logFixed = r->logLate = true;
