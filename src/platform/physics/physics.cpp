@@ -161,6 +161,20 @@ void Physics::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
   if (World* w = World::Current()) w->GetOrAddSubsystem<PhysicsWorld>().impl().IgnorePair(a, b, ignore);
 }
 
+int Physics::NewCollisionGroup() {
+  static int next = 0;
+  return ++next;
+}
+
+void Physics::SetGroupSelfCollision(int group, bool collide) {
+  if (World* w = World::Current()) w->GetOrAddSubsystem<PhysicsWorld>().SetGroupSelfCollision(group, collide);
+}
+
+bool Physics::GetGroupSelfCollision(int group) {
+  World* w = World::Current();
+  return w ? w->GetOrAddSubsystem<PhysicsWorld>().groupSelfCollision(group) : true;
+}
+
 bool Physics::queriesHitTriggers() { return gQueriesHitTriggers; }
 void Physics::SetQueriesHitTriggers(bool hit) { gQueriesHitTriggers = hit; }
 

@@ -26,6 +26,14 @@ class Physics {
   /// Stops (or restores) contacts between two particular colliders.
   static void IgnoreCollision(Collider& a, Collider& b, bool ignore = true);
 
+  /// A collision group id not handed out before in this process (for Rigidbody::SetCollisionGroup).
+  static int NewCollisionGroup();
+  /// Whether the bodies of `group` collide with each other in the current world (true by default).
+  /// Switching is cheap: pairs between members are dropped (their contacts end at once) or
+  /// restored without rebuilding any body.
+  static void SetGroupSelfCollision(int group, bool collide);
+  static bool GetGroupSelfCollision(int group);
+
   /// Default for QueryTriggerInteraction::UseGlobal: false, queries skip triggers unless asked.
   static bool queriesHitTriggers();
   static void SetQueriesHitTriggers(bool hit);

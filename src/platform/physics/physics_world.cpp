@@ -181,6 +181,7 @@ void PhysicsImpl::Rebuild() {
   nextPairs.clear();
   events.clear();
   ignoredPairs.clear();
+  groupMembers.clear();
   world.reset();
   solver.reset();
   broadphase.reset();
@@ -191,8 +192,11 @@ void PhysicsImpl::Rebuild() {
   info.m_defaultMaxPersistentManifoldPoolSize = kPoolSize;
   info.m_defaultMaxCollisionAlgorithmPoolSize = kPoolSize;
   config = std::make_unique<btDefaultCollisionConfiguration>(info);
-  dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+  dispatcher = std::make_unique<ZenDispatcher>(config.get(), this);
+  dispatcher->setNearCallback(&PhysicsImpl::NearCallback);
   broadphase = std::make_unique<btDbvtBroadphase>();
+  groupFilter.noSelf = &groupNoSelf;
+  broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&groupFilter);
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   world = std::make_unique<ZenDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   world->setGravity(gravity);
@@ -223,6 +227,8 @@ void PhysicsImpl::AddBody(Rigidbody* rb) {
   s->body = std::make_unique<btRigidBody>(ci);
   s->body->setUserPointer(s.get());
   s->body->setUserIndex(kBodyObject);
+  s->body->setUserIndex2(rb->collisionGroup_);  // read by the broadphase filter
+  if (rb->collisionGroup_ > 0) groupMembers[rb->collisionGroup_].push_back(s.get());
   const Transform& t = rb->transform();
   s->body->setWorldTransform(ToBt(t.position(), t.rotation()));
   s->body->setLinearVelocity(ToBt(rb->velocity_));
@@ -254,6 +260,7 @@ void PhysicsImpl::RemoveBody(Rigidbody* rb) {
       c->dirty = true;
     }
   if (s->inWorld) world->removeRigidBody(s->body.get());
+  if (auto g = groupMembers.find(rb->collisionGroup_); g != groupMembers.end()) std::erase(g->second, s);
   rb->velocity_ = FromBt(s->body->getLinearVelocity());
   rb->angularVelocity_ = FromBt(s->body->getAngularVelocity());
   rb->slot_ = nullptr;
@@ -346,6 +353,104 @@ void PhysicsImpl::IgnorePair(Collider& a, Collider& b, bool ignore) {
   structureDirty = true;
 }
 
+// ---- collision groups and waking on impact ---------------------------------------------------
+
+bool GroupFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+  if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+    return false;
+  int g = static_cast<const btCollisionObject*>(a->m_clientObject)->getUserIndex2();
+  if (g <= 0 || size_t(g) >= noSelf->size() || !(*noSelf)[size_t(g)]) return true;
+  return static_cast<const btCollisionObject*>(b->m_clientObject)->getUserIndex2() != g;
+}
+
+void PhysicsImpl::SetBodyGroup(BodySlot& b, int group) {
+  for (auto& [id, members] : groupMembers) std::erase(members, &b);
+  if (group > 0) groupMembers[group].push_back(&b);
+  b.body->setUserIndex2(group);
+  // Re-adding lets the broadphase find the body's pairs again under the new group.
+  if (b.inWorld) ReAddBody(b);
+}
+
+bool PhysicsImpl::GroupSelfCollision(int group) const {
+  return group <= 0 || size_t(group) >= groupNoSelf.size() || !groupNoSelf[size_t(group)];
+}
+
+void PhysicsImpl::SetGroupSelfCollision(int group, bool collide) {
+  if (group <= 0 || GroupSelfCollision(group) == collide) return;
+  if (size_t(group) >= groupNoSelf.size()) groupNoSelf.resize(size_t(group) + 1, 0);
+  groupNoSelf[size_t(group)] = collide ? 0 : 1;
+  auto it = groupMembers.find(group);
+  if (it == groupMembers.end()) return;
+  btOverlappingPairCache* cache = broadphase->getOverlappingPairCache();
+  const std::vector<BodySlot*>& m = it->second;
+  for (size_t i = 0; i < m.size(); ++i) {
+    btBroadphaseProxy* pa = m[i]->inWorld ? m[i]->body->getBroadphaseHandle() : nullptr;
+    if (!pa) continue;
+    for (size_t k = i + 1; k < m.size(); ++k) {
+      btBroadphaseProxy* pb = m[k]->inWorld ? m[k]->body->getBroadphaseHandle() : nullptr;
+      if (!pb) continue;
+      if (!collide) {
+        cache->removeOverlappingPair(pa, pb, dispatcher.get());  // frees the pair's contacts too
+      } else if (Intersect(static_cast<btDbvtProxy*>(pa)->leaf->volume, static_cast<btDbvtProxy*>(pb)->leaf->volume)) {
+        cache->addOverlappingPair(pa, pb);  // the broadphase only looks again when a box moves
+      }
+    }
+  }
+}
+
+void PhysicsImpl::SwitchToDynamicInStep(BodySlot& b) {
+  btRigidBody& body = *b.body;
+  // The kinematic velocity of this step (from its target) carries over into the simulation.
+  btVector3 v = body.getLinearVelocity(), w = body.getAngularVelocity();
+  b.rb->isKinematic_ = false;
+  b.moved = false;
+  b.ApplySettings(gravity);
+  body.setLinearVelocity(v);
+  body.setAngularVelocity(w);
+  body.activate(true);
+  ++impactWakes;
+}
+
+void PhysicsImpl::WakeOnImpact(BodySlot& b) {
+  int g = b.rb->collisionGroup_;
+  auto it = g > 0 ? groupMembers.find(g) : groupMembers.end();
+  if (it == groupMembers.end()) {
+    SwitchToDynamicInStep(b);
+    return;
+  }
+  for (BodySlot* m : it->second)
+    if (m->inWorld && m->rb->isKinematic_ && m->rb->impactWakeSpeed_ >= 0) SwitchToDynamicInStep(*m);
+}
+
+void PhysicsImpl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+  btCollisionDispatcher::defaultNearCallback(pair, d, info);
+  auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  constexpr int kKinematic = btCollisionObject::CF_KINEMATIC_OBJECT;
+  constexpr int kPassive = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  int f0 = o0->getCollisionFlags(), f1 = o1->getCollisionFlags();
+  if (((f0 ^ f1) & kKinematic) == 0 || ((f0 | f1) & kPassive)) return;  // one kinematic, one dynamic body
+  btCollisionObject* kin = (f0 & kKinematic) ? o0 : o1;
+  btCollisionObject* dyn = kin == o0 ? o1 : o0;
+  if (kin->getUserIndex() != kBodyObject || !pair.m_algorithm) return;
+  auto* slot = static_cast<BodySlot*>(kin->getUserPointer());
+  float speed = slot->rb->impactWakeSpeed_;
+  if (speed < 0 || !slot->rb->isKinematic_) return;
+  int g = kin->getUserIndex2();
+  if (g > 0 && dyn->getUserIndex2() == g) return;
+  auto* kb = static_cast<btRigidBody*>(kin);
+  auto* db = btRigidBody::upcast(dyn);
+  if (!db || (db->getLinearVelocity() - kb->getLinearVelocity()).length2() < speed * speed) return;
+  PhysicsImpl& impl = *static_cast<ZenDispatcher&>(d).impl;
+  impl.manifoldScratch.resize(0);
+  pair.m_algorithm->getAllContactManifolds(impl.manifoldScratch);
+  for (int i = 0; i < impl.manifoldScratch.size(); ++i)
+    if (impl.manifoldScratch[i]->getNumContacts() > 0) {
+      impl.WakeOnImpact(*slot);
+      return;
+    }
+}
+
 btCollisionObject* PhysicsImpl::ObjectOf(ColliderSlot& s) const {
   if (s.object) return s.object.get();
   return s.body ? s.body->body.get() : nullptr;
@@ -396,7 +501,12 @@ void PhysicsImpl::ResolveCollider(ColliderSlot& s, BodySlot* owner) {
   s.body = owner;
   s.trigger = c->isTrigger();
   s.dirty = false;
-  s.shape = MakeShape(c->shape(), AbsScale(c->transform()), s.volume);
+  s.scale = AbsScale(c->transform());
+  s.checkedVersion = c->transform().changeVersion();
+  s.ownerDepth = 0;
+  if (owner)
+    for (const Transform* t = &c->transform(); t && t != &owner->rb->transform(); t = t->parent()) ++s.ownerDepth;
+  s.shape = MakeShape(c->shape(), s.scale, s.volume);
   if (owner) {
     (s.trigger ? owner->triggers : owner->solids).push_back(&s);
     owner->shapeDirty = true;
@@ -493,8 +603,10 @@ void PhysicsImpl::RebuildBody(BodySlot& b) {
     t->layer = t->collider->gameObject().layer();
     world->addCollisionObject(t->object.get(), 1 << t->layer, MaskOf(t->layer));
   }
+  // Joints built with this body were dropped above and are dirty; one that waited for it is not.
   for (auto& j : joints)
-    if (j->joint->GetComponent<Rigidbody>() == b.rb || j->joint->connectedBody() == b.rb) j->dirty = true;
+    if (!j->dirty && !j->constraint && (j->joint->connectedBody() == b.rb || j->joint->GetComponent<Rigidbody>() == b.rb))
+      j->dirty = true;
 }
 
 void PhysicsImpl::Resolve() {
@@ -656,7 +768,33 @@ void PhysicsImpl::ApplyDrive(JointSlot& j) {
 
 // ---- the step --------------------------------------------------------------------------------
 
+void PhysicsImpl::CheckColliderTransforms() {
+  for (auto& cp : colliders) {
+    ColliderSlot& s = *cp;
+    if (s.dirty) continue;
+    const Transform& t = s.collider->transform();
+    uint32_t v = t.changeVersion();
+    if (v == s.checkedVersion) continue;
+    s.checkedVersion = v;
+    bool stale = !(AbsScale(t) == s.scale);
+    if (!stale && s.body) {
+      // Still below its body, the same number of levels down? Else it was re-parented.
+      const Transform* u = &t;
+      for (int i = 0; i < s.ownerDepth && u; ++i) u = u->parent();
+      stale = u != &s.body->rb->transform();
+    } else if (!stale) {
+      Rigidbody* rb = s.collider->gameObject().GetComponentInParent<Rigidbody>();
+      stale = rb && rb->slot_;  // a static collider moved under a body
+    }
+    if (stale) {
+      s.dirty = true;
+      structureDirty = true;
+    }
+  }
+}
+
 void PhysicsImpl::PreStep() {
+  CheckColliderTransforms();
   Resolve();
   uint32_t mv = Physics::layerMatrixVersion();
   bool matrixChanged = mv != matrixVersion;
@@ -926,6 +1064,10 @@ void PhysicsWorld::Step() {
 void PhysicsWorld::SyncTransforms() { impl_->PreStep(); }
 void PhysicsWorld::FixedStep() { Step(); }
 void PhysicsWorld::SceneUnloading() { impl_->Rebuild(); }
+
+void PhysicsWorld::SetGroupSelfCollision(int group, bool collide) { impl_->SetGroupSelfCollision(group, collide); }
+bool PhysicsWorld::groupSelfCollision(int group) const { return impl_->GroupSelfCollision(group); }
+int PhysicsWorld::impactWakeCount() const { return impl_->impactWakes; }
 
 int PhysicsWorld::bodyCount() const { return int(impl_->bodies.size()); }
 int PhysicsWorld::staticCount() const {

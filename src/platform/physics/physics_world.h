@@ -33,6 +33,12 @@ class PhysicsWorld : public Subsystem {
   bool sendTriggerStay() const { return sendTriggerStay_; }
   void SetSendTriggerStay(bool s) { sendTriggerStay_ = s; }
 
+  /// Self-collision of a collision group in this world (see Physics::SetGroupSelfCollision).
+  void SetGroupSelfCollision(int group, bool collide);
+  bool groupSelfCollision(int group) const;
+  /// Kinematic bodies turned dynamic by impacts so far (Rigidbody::SetImpactWakeSpeed).
+  int impactWakeCount() const;
+
   /// Runs one simulation step of Time::fixedDeltaTime now (what FixedStep does).
   void Step();
   /// Applies pending changes (new colliders, layers, moved transforms) without stepping; queries do this.

@@ -30,6 +30,8 @@ Rigidbody::Rigidbody(const Rigidbody& o)
       useGravity_(o.useGravity_),
       detectCollisions_(o.detectCollisions_),
       constraints_(o.constraints_),
+      collisionGroup_(o.collisionGroup_),
+      impactWakeSpeed_(o.impactWakeSpeed_),
       velocity_(o.velocity()),
       angularVelocity_(o.angularVelocity()) {}
 
@@ -91,6 +93,14 @@ void Rigidbody::SetUseGravity(bool g) {
 void Rigidbody::SetConstraints(RigidbodyConstraints c) {
   constraints_ = c;
   if (slot_ && slot_->inWorld) slot_->ApplySettings(ImplOf(*this)->gravity);
+}
+
+void Rigidbody::SetCollisionGroup(int group) {
+  group = std::max(group, 0);
+  if (group == collisionGroup_) return;
+  collisionGroup_ = group;
+  if (slot_)
+    if (auto* impl = ImplOf(*this)) impl->SetBodyGroup(*slot_, group);
 }
 
 void Rigidbody::SetDetectCollisions(bool d) {

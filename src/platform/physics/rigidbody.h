@@ -36,6 +36,18 @@ class Rigidbody : public Component {
   bool detectCollisions() const { return detectCollisions_; }
   void SetDetectCollisions(bool d);
 
+  /// Collision group (0: none). Bodies of one group collide with each other unless the group's
+  /// self-collision is switched off (Physics::SetGroupSelfCollision). Triggers are not affected.
+  int collisionGroup() const { return collisionGroup_; }
+  void SetCollisionGroup(int group);
+  /// For a kinematic body: a dynamic body from outside its collision group touching it at a
+  /// relative speed of at least this many m/s makes it dynamic, together with the kinematic
+  /// bodies of its group that have this setting too, within the step of the touch, so the hit is
+  /// solved with their real masses and keeps its momentum. isKinematic() then reads false.
+  /// Negative (the default): never.
+  float impactWakeSpeed() const { return impactWakeSpeed_; }
+  void SetImpactWakeSpeed(float speed) { impactWakeSpeed_ = speed; }
+
   Vec3 velocity() const;
   void SetVelocity(const Vec3& v);
   /// Radians per second, world axes.
@@ -84,6 +96,8 @@ class Rigidbody : public Component {
   bool useGravity_ = true;
   bool detectCollisions_ = true;
   RigidbodyConstraints constraints_ = RigidbodyConstraintsNone;
+  int collisionGroup_ = 0;
+  float impactWakeSpeed_ = -1;
   Vec3 velocity_, angularVelocity_;  // kept while no simulated body exists
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
 #include "platform/puppet/puppet_system.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/log.h"
@@ -35,8 +36,8 @@ Puppet::Puppet(const Puppet& o)
     : Behaviour(o),
       muscleSpring(o.muscleSpring), muscleDamper(o.muscleDamper), pinTime(o.pinTime), maxPinSpeed(o.maxPinSpeed), pinPow(o.pinPow),
       pinDistanceFalloff(o.pinDistanceFalloff), unpinScale(o.unpinScale), regainPinSpeed(o.regainPinSpeed),
-      deathDuration(o.deathDuration), deadMuscleWeight(o.deadMuscleWeight),
-      kinematicWhenSettled(o.kinematicWhenSettled), followPinThreshold(o.followPinThreshold),
+      deathDuration(o.deathDuration), deadMuscleWeight(o.deadMuscleWeight), deathBuckleSpeed(o.deathBuckleSpeed),
+      kinematicWhenSettled(o.kinematicWhenSettled), followPinThreshold(o.followPinThreshold), wakeSpeed(o.wakeSpeed),
       settleDistance(o.settleDistance), settleSpeed(o.settleSpeed), settleTime(o.settleTime),
       freezeDeadAfter(o.freezeDeadAfter), muscles_(o.muscles_), targetRoot_(o.targetRoot_),
       behaviours_(o.behaviours_), pinWeight_(o.pinWeight_), muscleWeight_(o.muscleWeight_),
@@ -101,6 +102,9 @@ void Puppet::Initiate() {
   initiated_ = true;
   if (!targetRoot_) Log::Warningf("Puppet '%s' has no target root", name().c_str());
   for (auto& m : muscles_) m.pinWeightMlp = Clamp01(m.pinWeightMlp);
+  collisionGroup_ = Physics::NewCollisionGroup();
+  for (auto& m : muscles_)
+    if (m.rigidbody) m.rigidbody->SetCollisionGroup(collisionGroup_);
   appliedInternal_ = !internalCollisions_;
   ApplyInternalCollisions();
   ReadTargets(Time::fixedDeltaTime());
@@ -154,9 +158,11 @@ void Puppet::SetState(State s) {
   if (s == State::Dead) {
     if (mode_ == Mode::Kinematic) SetMode(Mode::Active);
     wakeRequested_ = true;
+    buckle_ = true;
     restingFor_ = 0;
   } else {
     stateBlend_ = 1;
+    buckle_ = false;
     frozen_ = false;
     wakeRequested_ = true;
     for (auto& b : behaviours_)
@@ -272,7 +278,9 @@ void Puppet::Hit(const MuscleHit& hit) {
 void Puppet::OnMuscleCollision(int i, Collision& c) {
   if (i < 0 || i >= muscleCount()) return;
   // Something simulated touched a body that follows its animation: simulate from the next step.
-  if (following_ && mode_ == Mode::Active && c.rigidbody && !c.rigidbody->isKinematic() && IndexOf(c.rigidbody) < 0)
+  // A touch the physics did not take for an impact (it wakes fast ones within the step).
+  if (following_ && mode_ == Mode::Active && c.rigidbody && !c.rigidbody->isKinematic() && IndexOf(c.rigidbody) < 0 &&
+      c.relativeVelocity.SqrLength() >= wakeSpeed * wakeSpeed)
     wakeRequested_ = true;
   MuscleCollision mc{i, &c};
   for (size_t k = 0; k < behaviours_.size(); ++k) {
@@ -302,6 +310,13 @@ void Puppet::FixedUpdate() {
   if (mode_ == Mode::Disabled) return;
   ReadTargets(dt);
 
+  if (following_ && mode_ == Mode::Active) {
+    for (auto& m : muscles_)
+      if (m.rigidbody && !m.rigidbody->isKinematic()) {
+        TakeOverFromImpact();
+        break;
+      }
+  }
   if (mode_ == Mode::Active && following_ && !frozen_) {
     bool keep = kinematicWhenSettled && isAlive() && !wakeRequested_;
     for (auto& m : muscles_)
@@ -319,7 +334,24 @@ void Puppet::FixedUpdate() {
     if (!frozen_) FollowKinematically();
     return;
   }
+  if (buckle_ && stateBlend_ <= 0.75f) Buckle();  // once the pins have mostly let go
   Drive(dt);
+}
+
+void Puppet::Buckle() {
+  buckle_ = false;
+  if (deathBuckleSpeed <= 0 || muscles_.empty() || !muscles_[0].transform) return;
+  Vec3 forward = muscles_[0].transform->forward();
+  forward.y = 0;
+  forward = forward.Normalized();
+  for (auto& m : muscles_) {
+    Rigidbody* rb = m.rigidbody.get();
+    if (!rb || rb->isKinematic()) continue;
+    // Knees forward (the calf's top, below a thigh) and the chest after them.
+    bool calf = m.group == MuscleGroup::Leg && m.parentIndex >= 0 && muscles_[size_t(m.parentIndex)].group == MuscleGroup::Leg;
+    if (calf) rb->AddForceAtPosition(forward * deathBuckleSpeed * rb->mass(), m.transform->position(), ForceMode::Impulse);
+    else if (m.group == MuscleGroup::Spine) rb->AddForce(forward * (0.5f * deathBuckleSpeed), ForceMode::VelocityChange);
+  }
 }
 
 void Puppet::ReadTargets(float dt) {
@@ -376,6 +408,31 @@ void Puppet::SetFollowing(bool follow) {
     // Drives are re-applied from scratch, the joint may have been rebuilt meanwhile.
     for (auto& m : muscles_) m.appliedSpring = -1;
   }
+  ApplyWakeSpeed();
+}
+
+void Puppet::ApplyWakeSpeed() {
+  // Only an Active puppet is woken by impacts; Kinematic mode stays kinematic whatever hits it.
+  float speed = mode_ == Mode::Active ? std::max(wakeSpeed, 0.f) : -1.f;
+  for (auto& m : muscles_)
+    if (Rigidbody* rb = m.rigidbody.get(); rb && rb->impactWakeSpeed() != speed) rb->SetImpactWakeSpeed(speed);
+}
+
+void Puppet::TakeOverFromImpact() {
+  following_ = false;
+  frozen_ = false;
+  wakeRequested_ = false;
+  settledFor_ = 0;
+  restingFor_ = 0;
+  for (auto& m : muscles_) {
+    m.appliedSpring = -1;
+    Rigidbody* rb = m.rigidbody.get();
+    if (rb && rb->isKinematic()) {
+      rb->SetKinematic(false);
+      rb->SetVelocity(m.targetVelocity);
+      rb->SetAngularVelocity(m.targetAngularVelocity);
+    }
+  }
 }
 
 void Puppet::UpdateSettling(float dt) {
@@ -398,9 +455,11 @@ void Puppet::UpdateSettling(float dt) {
   for (auto& m : muscles_) {
     Rigidbody* rb = m.rigidbody.get();
     if (!rb || !m.transform) continue;
-    if (EffectivePin(m) < followPinThreshold) { settled = false; break; }
+    float w = EffectivePin(m);
+    if (w < followPinThreshold) { settled = false; break; }
     Vec3 p = m.transform->position();
-    if ((p - m.targetPosition).SqrLength() > settleDistance * settleDistance) { settled = false; break; }
+    float near = settleDistance / std::max(w, 0.01f);
+    if ((p - m.targetPosition).SqrLength() > near * near) { settled = false; break; }
     if ((rb->GetPointVelocity(p) - m.targetVelocity).SqrLength() > settleSpeed * settleSpeed) { settled = false; break; }
   }
   settledFor_ = settled ? settledFor_ + dt : 0;
@@ -455,18 +514,10 @@ void Puppet::Drive(float dt) {
 }
 
 void Puppet::ApplyInternalCollisions() {
-  if (appliedInternal_ == internalCollisions_) return;
+  if (appliedInternal_ == internalCollisions_ || collisionGroup_ <= 0) return;
   appliedInternal_ = internalCollisions_;
-  for (size_t i = 0; i < muscles_.size(); ++i) {
-    for (size_t j = i + 1; j < muscles_.size(); ++j) {
-      Collider* a = muscles_[i].collider.get();
-      Collider* b = muscles_[j].collider.get();
-      if (!a || !b) continue;
-      // Joined muscles never collide: the joint keeps them apart already.
-      if (muscles_[j].parentIndex == int(i) || muscles_[i].parentIndex == int(j)) continue;
-      Physics::IgnoreCollision(*a, *b, !internalCollisions_);
-    }
-  }
+  // Joined muscles never collide either way: their joints keep them apart.
+  gameObject().world().GetOrAddSubsystem<PhysicsWorld>().SetGroupSelfCollision(collisionGroup_, internalCollisions_);
 }
 
 // --- Mapping ---------------------------------------------------------------------------------

@@ -5,10 +5,11 @@
 //
 // Cost: an alive puppet in Active mode that stands undisturbed and firmly pinned (pin weight at
 // least followPinThreshold, muscles on their targets) follows its animation with kinematic
-// muscles, like Kinematic mode. A push through AddForce, a hit, a contact with a dynamic body, a
-// lower pin weight or death make it dynamic at once; it turns kinematic again after standing on
-// its targets for settleTime. Pushes on muscles must go through AddForce (or WakeUp first): a
-// kinematic body ignores forces.
+// muscles, like Kinematic mode. A push through AddForce, a hit, a lower pin weight or death make
+// it dynamic at once; so does a dynamic body of someone else touching it at wakeSpeed or faster,
+// within the physics step of the touch (the hit keeps its momentum). It turns kinematic again
+// after resting near its targets for settleTime. Pushes on muscles must go through AddForce (or
+// WakeUp first): a kinematic body ignores forces.
 #pragma once
 
 #include <string_view>
@@ -52,15 +53,23 @@ class Puppet : public Behaviour {
   /// Seconds over which a dying puppet goes limp, and the muscle weight left to a corpse.
   float deathDuration = 0.5f;
   float deadMuscleWeight = 0.02f;
+  /// Forward speed (m/s) given to a dying body's knees (half to its chest) as it goes limp, so it
+  /// crumples at once instead of standing balanced on its feet for a while.
+  float deathBuckleSpeed = 2.5f;
   /// Kinematic following while undisturbed (see the file comment).
   bool kinematicWhenSettled = true;
   float followPinThreshold = 0.5f;
+  /// Slower touches of dynamic bodies (m/s, relative) leave a following puppet kinematic: they
+  /// meet an immovable body instead of waking it.
+  float wakeSpeed = 4;
+  /// Largest distance of a muscle from its bone that counts as settled at full pin; a looser pin
+  /// allows settleDistance / pin (a loosely pinned body rests farther from its pose).
   float settleDistance = 0.06f;
   float settleSpeed = 0.4f;
   float settleTime = 0.5f;
   /// A corpse whose muscles rested for this many seconds is frozen in place (kinematic, no cost)
   /// until something dynamic touches it; negative: never.
-  float freezeDeadAfter = 3;
+  float freezeDeadAfter = 2;
 
   // Weights.
   float pinWeight() const { return pinWeight_; }
@@ -70,9 +79,12 @@ class Puppet : public Behaviour {
   /// 0 shows the animated pose, 1 the simulated one.
   float mappingWeight() const { return mappingWeight_; }
   void SetMappingWeight(float w);
-  /// Collisions between this puppet's own muscles (joined muscles never collide).
+  /// Collisions between this puppet's own muscles (joined muscles never collide). Cheap to switch
+  /// (the muscles share one physics collision group).
   bool internalCollisions() const { return internalCollisions_; }
   void SetInternalCollisions(bool on);
+  /// The physics collision group of the muscles (given at the puppet's start).
+  int collisionGroup() const { return collisionGroup_; }
 
   Mode mode() const { return mode_; }
   void SetMode(Mode m);
@@ -132,6 +144,10 @@ class Puppet : public Behaviour {
   void Drive(float dt);
   void UpdateSettling(float dt);
   void SetFollowing(bool follow);
+  /// Physics turned muscles dynamic within a step (impact): take over without touching velocities.
+  void TakeOverFromImpact();
+  void ApplyWakeSpeed();
+  void Buckle();
   void ApplyInternalCollisions();
   void ApplyModeToObjects();
   void SnapMusclesToTargets();
@@ -144,6 +160,7 @@ class Puppet : public Behaviour {
   std::vector<Ref<PuppetBehaviour>> behaviours_;
   float pinWeight_ = 1, muscleWeight_ = 1, mappingWeight_ = 1;
   bool internalCollisions_ = false;
+  int collisionGroup_ = 0;
   Mode mode_ = Mode::Active;
   State state_ = State::Alive;
 
@@ -151,7 +168,7 @@ class Puppet : public Behaviour {
   float stateBlend_ = 1;  // 1 alive, falls to 0 while dying
   float settledFor_ = 0, restingFor_ = 0;
   bool initiated_ = false, following_ = false, frozen_ = false, mapped_ = false;
-  bool wakeRequested_ = false, targetsValid_ = false, appliedInternal_ = true;
+  bool wakeRequested_ = false, targetsValid_ = false, appliedInternal_ = true, buckle_ = false;
 };
 
 }  // namespace zen

@@ -213,6 +213,85 @@ TEST_F(PuppetTest, MuscleHitUnpinsTheMuscleAndItsNeighboursAndPushesIt) {
   EXPECT_FLOAT_EQ(muscles[B::LeftUpperArm].pinWeightMlp, 1.f) << "regained";
 }
 
+/// Tracks which muscles of which puppets touch the muscle it sits on.
+struct TouchLog : Behaviour {
+  static void RegisterMessages(MessageTable& t) {
+    t.Add("OnCollisionEnter", &TouchLog::OnCollisionEnter);
+    t.Add("OnCollisionExit", &TouchLog::OnCollisionExit);
+  }
+  void OnCollisionEnter(Collision& c) { Count(c, 1); }
+  void OnCollisionExit(Collision& c) { Count(c, -1); }
+  void Count(Collision& c, int d) {
+    Puppet* p = c.rigidbody ? c.rigidbody->gameObject().GetComponentInParent<Puppet>() : nullptr;
+    if (p == own) ownTouches += d;
+    else if (p) otherTouches += d;
+  }
+  Puppet* own = nullptr;
+  int ownTouches = 0, otherTouches = 0;
+};
+
+TEST_F(PuppetTest, InternalCollisionsSwitchForOnePuppetOnly) {
+  Soldier a = MakeSoldier();
+  Soldier b = MakeSoldier({3, 0, 0});
+  for (Soldier* s : {&a, &b}) s->puppet->SetMode(Puppet::Mode::Kinematic);  // muscles sit exactly on the bones
+  auto* log = a.muscle(B::Head).gameObject().AddComponent<TouchLog>();
+  log->own = a.puppet;
+  Step();
+  // Both soldiers reach into a's head with their left hands.
+  Vec3 head = a.bone(B::Head).position();
+  a.bone(B::LeftForearm).SetPosition(head + Vec3{0, 0.25f, 0});
+  b.bone(B::LeftForearm).SetPosition(head + Vec3{0.05f, 0.25f, 0});
+  Step(2);
+  EXPECT_EQ(log->ownTouches, 0) << "internal collisions are off by default";
+  EXPECT_EQ(log->otherTouches, 1);
+
+  a.puppet->SetInternalCollisions(true);
+  Step();
+  EXPECT_EQ(log->ownTouches, 1);
+  EXPECT_EQ(log->otherTouches, 1);
+
+  for (int i = 0; i < 1001; ++i) a.puppet->SetInternalCollisions(i % 2 == 1);  // ends off
+  Step();
+  EXPECT_FALSE(a.puppet->internalCollisions());
+  EXPECT_EQ(log->ownTouches, 0) << "the touching pair ended at once";
+  EXPECT_EQ(log->otherTouches, 1) << "the other puppet is not affected";
+  EXPECT_TRUE(physics().groupSelfCollision(b.puppet->collisionGroup()) == b.puppet->internalCollisions());
+}
+
+TEST_F(PuppetTest, FastHitOnAFollowingPuppetIsSolvedWithItsMass) {
+  struct Case { Puppet::Mode mode; bool wakes; };
+  for (Case c : {Case{Puppet::Mode::Active, true}, Case{Puppet::Mode::Kinematic, false}}) {
+    Soldier s = MakeSoldier();
+    s.puppet->SetMode(c.mode);
+    Step(2);
+    ASSERT_TRUE(s.puppet->isFollowing());
+    GameObject* ball = GameObject::Create("Ball");
+    ball->transform().SetPosition({0, 1.3f, -0.5f});
+    ball->AddComponent<SphereCollider>()->SetRadius(0.12f);
+    auto* rb = ball->AddComponent<Rigidbody>();
+    rb->SetMass(20);
+    rb->SetUseGravity(false);
+    rb->SetVelocity({0, 0, 10});
+    Rigidbody* chest = s.puppet->muscles()[B::Spine].rigidbody.get();
+    int i = 0;
+    while (rb->velocity().z > 9.5f && i++ < 20) Step();  // until the step of the touch
+    ASSERT_LT(i, 20);
+    if (c.wakes) {
+      EXPECT_FALSE(chest->isKinematic()) << "dynamic within the step of the touch";
+      EXPECT_GT(chest->velocity().z, 1.f) << "took momentum from the ball";
+      EXPECT_GT(rb->velocity().z, 1.f) << "the ball went on instead of bouncing off an immovable chest";
+      Step();
+      EXPECT_FALSE(s.puppet->isFollowing());
+    } else {
+      EXPECT_TRUE(chest->isKinematic());
+      EXPECT_TRUE(s.puppet->isFollowing());
+    }
+    Destroy(ball);
+    Destroy(s.root);
+    Step();
+  }
+}
+
 // --- Behaviours --------------------------------------------------------------------------------
 
 struct Recorder : PuppetBehaviour {

@@ -4,8 +4,11 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/physics/collider.h"
@@ -47,6 +50,9 @@ struct ColliderSlot {
   std::unique_ptr<btCollisionShape> shape;
   btTransform local = btTransform::getIdentity();  // pose in the body's centre-of-mass frame
   uint32_t version = 0;  // transform version when a static object was last placed
+  uint32_t checkedVersion = 0;  // transform version when scale and owner were last checked
+  Vec3 scale{1, 1, 1};          // lossy scale the shape was built with
+  int ownerDepth = 0;           // levels from the collider's object up to its body's object
   int layer = -1;
   float volume = 0;
   bool dirty = true;     // owner and shape must be resolved again
@@ -97,6 +103,20 @@ struct JointSlot {
 
 
 /// Everything the PhysicsWorld subsystem owns.
+struct PhysicsImpl;
+
+/// The dispatcher, knowing its physics world for the near callback.
+struct ZenDispatcher : btCollisionDispatcher {
+  ZenDispatcher(btCollisionConfiguration* c, PhysicsImpl* i) : btCollisionDispatcher(c), impl(i) {}
+  PhysicsImpl* impl;
+};
+
+/// Broadphase filter: the layer masks, then collision groups whose self-collision is off.
+struct GroupFilter : btOverlapFilterCallback {
+  const std::vector<uint8_t>* noSelf = nullptr;
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
 struct PhysicsImpl {
   explicit PhysicsImpl(PhysicsWorld& owner);
   ~PhysicsImpl();
@@ -113,6 +133,18 @@ struct PhysicsImpl {
   /// Re-adds a body with its current group and mask (kinematic switch, layer change).
   void ReAddBody(BodySlot& b);
   void IgnorePair(Collider& a, Collider& b, bool ignore);
+  /// Collision groups: membership follows the bodies' settings; switching drops or restores the
+  /// broadphase pairs between members at once (no body is rebuilt).
+  void SetBodyGroup(BodySlot& b, int group);
+  void SetGroupSelfCollision(int group, bool collide);
+  bool GroupSelfCollision(int group) const;
+  /// A fast dynamic body touched a kinematic body that wakes on impact: it and its group turn
+  /// dynamic in place, inside the collision pass, before the solver runs.
+  void WakeOnImpact(BodySlot& b);
+  void SwitchToDynamicInStep(BodySlot& b);
+  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
+  /// Scale changes and re-parenting noticed from transform versions.
+  void CheckColliderTransforms();
 
   void Resolve();
   void PreStep();
@@ -136,7 +168,7 @@ struct PhysicsImpl {
   btVector3 gravity{0, -9.81f, 0};
   int solverIterations = 10;
   std::unique_ptr<btDefaultCollisionConfiguration> config;
-  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<ZenDispatcher> dispatcher;
   std::unique_ptr<btBroadphaseInterface> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<ZenDynamicsWorld> world;
@@ -147,6 +179,11 @@ struct PhysicsImpl {
   std::vector<std::unique_ptr<JointSlot>> joints;
   std::vector<BodySlot*> writeOrder;  // parents before children
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> ignoredPairs;
+  GroupFilter groupFilter;
+  std::vector<uint8_t> groupNoSelf;  // by group id: 1 when its members do not collide with each other
+  std::unordered_map<int, std::vector<BodySlot*>> groupMembers;  // registration order
+  btManifoldArray manifoldScratch;
+  int impactWakes = 0;
   bool structureDirty = true;
   bool ownersDirty = true;  // a body came or went: colliders may belong elsewhere
   uint32_t matrixVersion = 0;
