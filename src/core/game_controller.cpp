@@ -1,10 +1,17 @@
 #include "core/game_controller.h"
 
+#include "core/controller.h"
 #include "core/global_data.h"
 #include "core/navigation.h"
 #include "core/wait.h"
 #include "platform/scene/time.h"
+#include "levels/deploy_button_view.h"
+#include "levels/draw_controller.h"
+#include "levels/level_controller.h"
+#include "levels/level_view.h"
+#include "platform/scene/log.h"
 #include "ui/ui.h"
+#include "ui/ui_controller.h"
 
 void GameController::Start() { DoReset(); }
 
@@ -16,16 +23,34 @@ void GameController::DoReset() {
 
 void GameController::DoPlay() {
   GlobalData::isInPreGame = true;
-  // The in-game display's drawing line, its "PreGame" trigger and LoadPreGameUI join here when the
-  // display is part of the scene.
+  Controller* hub = Controller::self.get();
+  if (UIController* ui = hub ? hub->uiController.get() : nullptr) {
+    if (ui->line) ui->line->SetActive(true);
+    if (ui->anim) ui->anim->SetTrigger("PreGame");
+    ui->LoadPreGameUI();
+  }
   StartCoroutine(StartDraw());
 }
 
 zen::Routine GameController::StartDraw() {
   co_await Wait::pointTwo;
-  // The tutorial hint, the choice of the troop button, the total ink and the start of drawing
-  // follow here once the level, drawing and display controllers are part of the scene; without
-  // them there is nothing to prepare.
+  Controller* hub = Controller::self.get();
+  LevelController* levels = hub ? hub->levelController.get() : nullptr;
+  DrawController* draw = hub ? hub->drawController.get() : nullptr;
+  UIController* ui = hub ? hub->uiController.get() : nullptr;
+  if (!levels || !draw) co_return;
+  if (levels->GetCurrentLevelIndex() == 0 && ui && ui->step1tutorial) ui->step1tutorial->SetActive(true);
+  // The last unlocked button before the first locked one; the first when all are unlocked.
+  int i = levels->GetLastLockedDeployButtonIndex();
+  if (i > 0) i -= 1;
+  zen::Log::Info("lastUnlockedTroops: " + std::to_string(i));
+  if (i < 0) i = 0;
+  if (ui) ui->SetDeployButtonsHolder(i);
+  DeployButtonView* button = i < int(levels->buttons.size()) ? levels->buttons[size_t(i)].get() : nullptr;
+  levels->Select(button);
+  if (LevelView* level = levels->currentLevelView.get()) draw->SetTotalAvailableInk(level->opponentSize);
+  draw->StartDrawing(button);
+  if (button) draw->currentUnitMaxInk = float(button->maxInk);
 }
 
 void GameController::DoGameOver() {

@@ -9,11 +9,13 @@
 #include "core/loader_service.h"
 #include "core/messages.h"
 #include "core/navigation.h"
+#include "battle/battle_scene.h"
 #include "economy/economy_hooks.h"
 #include "economy/purchase_manager.h"
 #include "economy/score_manager.h"
 #include "economy/shop_catalogue.h"
 #include "economy/store_manager.h"
+#include "levels/levels_scene.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/synth_clips.h"
 #include "platform/canvas/button.h"
@@ -371,6 +373,8 @@ void BuildGameScene(zen::World& world) {
   hub->gameController = hubGo->AddComponent<GameController>();
   hub->effectController = hubGo->AddComponent<EffectController>();
   hubGo->SetActive(true);
+  BuildLevelsPart(world, *hub);
+  BuildBattlePart(world, *hub);
 
   UI* ui = BuildPages();
   BuildPopUp(&ui->transform());

@@ -4,6 +4,11 @@
 #include "core/game_controller.h"
 #include "core/global_data.h"
 #include "core/navigation.h"
+#include "levels/deploy_button_view.h"
+#include "levels/draw_controller.h"
+#include "levels/level_controller.h"
+#include "levels/player_controller.h"
+#include "platform/scene/log.h"
 #include "services/sound_manager.h"
 
 namespace {
@@ -29,6 +34,30 @@ void UIButton::Go() {
   GlobalData::isInGamePlay = true;
   GlobalData::isInPreGame = false;
   GameController::OnGameStart.Invoke();
+}
+
+void UIButton::Draw(DeployButtonView* deployButtonView) {
+  Controller* hub = Controller::self.get();
+  LevelController* levels = hub ? hub->levelController.get() : nullptr;
+  if (!deployButtonView || !levels) return;
+  if (levels->IsLocked(*deployButtonView)) {
+    if (deployButtonView->index < 8) zen::Log::Info("NOT UNLOCKED YET!");
+    else if (openShop) openShop();
+    return;
+  }
+  if (deployButtonView->currentInk <= 0) return;
+  levels->Select(deployButtonView);
+  if (DrawController* draw = hub->drawController.get()) draw->StartDrawing(deployButtonView);
+}
+
+void UIButton::Undo() {
+  Controller* hub = Controller::self.get();
+  if (PlayerController* p = hub ? hub->playerController.get() : nullptr) p->Undo();
+}
+
+void UIButton::ClearPlayer() {
+  Controller* hub = Controller::self.get();
+  if (PlayerController* p = hub ? hub->playerController.get() : nullptr) p->Clear();
 }
 
 void UIButton::Replay() {

@@ -7,6 +7,8 @@
 
 #include "platform/scene/component.h"
 
+class DeployButtonView;
+
 /// Button operations bound in the scene.
 class UIButton : public zen::Behaviour {
  public:
@@ -18,6 +20,16 @@ class UIButton : public zen::Behaviour {
   void Play();
   /// Starts the battle when at least one own unit has been placed.
   void Go();
+  /// The menu's shop panel (the menu installs it); a locked shop-only troop button opens it.
+  static inline std::function<void()> openShop;
+
+  /// A troop button: selects it and arms drawing when it is unlocked and has ink; a locked
+  /// shop-only button (index 8 and above) opens the shop.
+  void Draw(DeployButtonView* deployButtonView);
+  /// Undoes the last stroke.
+  void Undo();
+  /// Removes every own unit.
+  void ClearPlayer();
   /// DoReplay of the game flow.
   void Replay();
   /// DoRevive of the game flow.

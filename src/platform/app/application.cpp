@@ -82,6 +82,8 @@ int Application::Run() {
   }
   Automation::RegisterBuiltins();
   RegisterUiSteps();
+  // The game registers its own steps while its scene is built, so the scenario is read after.
+  world_->LoadSceneImmediate(0);
   if (!options_.script.empty()) {
     scenario_ = std::make_unique<ScenarioRunner>();
     std::string error;
@@ -91,7 +93,6 @@ int Application::Run() {
     }
     if (options_.trace) scenario_->onStepDone = [this](size_t) { WriteState(); };
   }
-  world_->LoadSceneImmediate(0);
   int code = Loop();
   WriteState();
   return code != 0 ? code : exitCode_;

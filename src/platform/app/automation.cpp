@@ -138,15 +138,23 @@ bool ScenarioRunner::LoadFromString(const std::string& text, std::string& error)
   steps_.clear();
   for (size_t i = 0; i < j.size(); ++i) {
     auto& s = j[i];
-    if (!s.is_object() || s.size() != 1) {
+    if (!s.is_object() || s.empty()) {
       error = "step " + std::to_string(i + 1) + " must be an object with one key";
       return false;
     }
-    if (!Steps().count(s.begin().key())) {
-      error = "step " + std::to_string(i + 1) + ": unknown step \"" + s.begin().key() + "\"";
+    // One key names the step; any others are its options.
+    std::string name;
+    int named = 0;
+    for (auto& [k, v] : s.items())
+      if (Steps().count(k)) { name = k; ++named; }
+    if (named != 1) {
+      error = "step " + std::to_string(i + 1) + ": " +
+              (named == 0 ? "unknown step \"" + s.begin().key() + "\"" : std::string("names more than one step (one key per step)"));
       return false;
     }
-    steps_.push_back(s);
+    nlohmann::json step = {{"name", name}, {"arg", s[name]}, {"options", s}};
+    step["options"].erase(name);
+    steps_.push_back(std::move(step));
   }
   index_ = 0;
   ctx_ = {};
@@ -156,8 +164,9 @@ bool ScenarioRunner::LoadFromString(const std::string& text, std::string& error)
 bool ScenarioRunner::Tick(float dt) {
   while (!failed_ && index_ < steps_.size()) {
     auto& step = steps_[index_];
-    const std::string& name = step.begin().key();
-    StepStatus st = Steps()[name](step.begin().value(), ctx_);
+    const std::string name = step["name"].get<std::string>();
+    ctx_.options = step["options"];
+    StepStatus st = Steps()[name](step["arg"], ctx_);
     if (st == StepStatus::Running) {
       ctx_.frame++;
       ctx_.elapsed += dt;

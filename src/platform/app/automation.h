@@ -20,6 +20,7 @@ struct StepContext {
   double elapsed = 0;     // game seconds since the step began
   std::string error;      // set by a failing step
   nlohmann::json scratch; // a step's own memory between ticks
+  nlohmann::json options; // the step object's other keys ({"until": "gameover", "timeout": 60})
 };
 
 class Automation {

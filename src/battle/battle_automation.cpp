@@ -1,0 +1,180 @@
+#include "battle/battle_automation.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "battle/battle_controller.h"
+#include "battle/player_view.h"
+#include "camera/camera_controller.h"
+#include "core/controller.h"
+#include "core/global_data.h"
+#include "levels/player_controller.h"
+#include "platform/app/automation.h"
+#include "platform/render/camera.h"
+#include "platform/scene/time.h"
+#include "platform/scene/transform.h"
+
+namespace {
+
+using nlohmann::json;
+using zen::StepContext;
+using zen::StepStatus;
+
+// Seconds between the decision and the game-over display (the in-game display's delay).
+constexpr double GAME_OVER_DELAY = 1.0;
+constexpr double DEFAULT_TIMEOUT = 60;
+
+PlayerController* Players() {
+  Controller* hub = Controller::self.get();
+  return hub ? hub->playerController.get() : nullptr;
+}
+
+int Alive(const std::vector<zen::Ref<PlayerView>>& list) {
+  int n = 0;
+  for (auto& r : list)
+    if (r && !r->isDead) ++n;
+  return n;
+}
+
+// Millimetres are enough for a scenario to compare positions exactly.
+double Mm(float v) { return std::round(double(v) * 1000) / 1000; }
+json V3(const zen::Vec3& v) { return json::array({Mm(v.x), Mm(v.y), Mm(v.z)}); }
+
+bool Reached(const std::string& phase) {
+  if (phase == "pregame") return GlobalData::isInPreGame;
+  if (phase == "ingame") return GlobalData::isInGamePlay;
+  // Game over: decided, and the display has had its second to switch to the game-over page.
+  if (!GlobalData::isGameOver) return false;
+  Controller* hub = Controller::self.get();
+  BattleController* battle = hub ? hub->battleController.get() : nullptr;
+  if (!battle || battle->victoryTime() < 0) return true;
+  return zen::Time::timeAsDouble() - battle->victoryTime() >= GAME_OVER_DELAY - 1e-6;
+}
+
+// {"until": "gameover" | "ingame" | "pregame", "timeout": seconds}
+StepStatus UntilStep(const json& arg, StepContext& ctx) {
+  if (!arg.is_string() || (arg != "gameover" && arg != "ingame" && arg != "pregame")) {
+    ctx.error = "until needs \"gameover\", \"ingame\" or \"pregame\"";
+    return StepStatus::Failed;
+  }
+  const std::string phase = arg.get<std::string>();
+  double timeout = DEFAULT_TIMEOUT;
+  if (ctx.options.contains("timeout")) {
+    if (!ctx.options["timeout"].is_number()) {
+      ctx.error = "until: timeout needs seconds";
+      return StepStatus::Failed;
+    }
+    timeout = ctx.options["timeout"].get<double>();
+  }
+  if (Reached(phase)) return StepStatus::Done;
+  if (ctx.elapsed >= timeout) {
+    PlayerController* p = Players();
+    ctx.error = "until " + phase + ": not reached after " + std::to_string(int(timeout)) + " s (self " +
+                std::to_string(p ? Alive(p->selfPlayers) : 0) + ", enemy " +
+                std::to_string(p ? Alive(p->opponentPlayerViews) : 0) + " alive)";
+    return StepStatus::Failed;
+  }
+  return StepStatus::Running;
+}
+
+// {"kill": {"side": "enemy" | "self", "count": n}}: the first n living units of that side die in
+// the next frame through their test switch. Finishes once they are dead.
+StepStatus KillStep(const json& arg, StepContext& ctx) {
+  PlayerController* players = Players();
+  if (!players) {
+    ctx.error = "kill needs a scene with a player controller";
+    return StepStatus::Failed;
+  }
+  if (!arg.is_object() || !arg.contains("side") || !arg["side"].is_string() ||
+      (arg["side"] != "enemy" && arg["side"] != "self")) {
+    ctx.error = "kill needs {\"side\": \"enemy\" | \"self\", \"count\": n}";
+    return StepStatus::Failed;
+  }
+  auto& list = arg["side"] == "enemy" ? players->opponentPlayerViews : players->selfPlayers;
+  if (ctx.frame == 0) {
+    int count = arg.value("count", 1 << 30);
+    int target = Alive(list) - count;
+    ctx.scratch["target"] = target < 0 ? 0 : target;
+    for (auto& r : list) {
+      if (count <= 0) break;
+      if (r && !r->isDead) {
+        r->triggerDead = true;
+        --count;
+      }
+    }
+  }
+  if (Alive(list) <= ctx.scratch["target"].get<int>()) return StepStatus::Done;
+  if (ctx.frame > 10) {
+    ctx.error = "kill: the units did not die";
+    return StepStatus::Failed;
+  }
+  return StepStatus::Running;
+}
+
+// {"spawn": {"troop": 0, "points": [[x, z], ...]}}: own units of a troop type straight onto the
+// ground through the spawning, without the drawing input.
+StepStatus SpawnStep(const json& arg, StepContext& ctx) {
+  PlayerController* players = Players();
+  if (!players) {
+    ctx.error = "spawn needs a scene with a player controller";
+    return StepStatus::Failed;
+  }
+  if (!arg.is_object() || !arg.contains("points") || !arg["points"].is_array()) {
+    ctx.error = "spawn needs {\"troop\": i, \"points\": [[x, z], ...]}";
+    return StepStatus::Failed;
+  }
+  std::vector<zen::Vec3> points;
+  for (const json& p : arg["points"]) {
+    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) {
+      ctx.error = "spawn: a point is not [x, z]";
+      return StepStatus::Failed;
+    }
+    points.push_back({p[0].get<float>(), 0, p[1].get<float>()});
+  }
+  players->Spawn(arg.value("troop", 0), points);
+  return StepStatus::Done;
+}
+
+}  // namespace
+
+void DescribeBattleState(json& s) {
+  json b = json::object();
+  Controller* hub = Controller::self.get();
+  BattleController* battle = hub ? hub->battleController.get() : nullptr;
+  b["decided"] = battle && battle->victoryTime() >= 0;
+  b["selfVictory"] = battle ? battle->selfVictory : false;
+  if (PlayerController* p = Players()) {
+    b["alive"] = {{"self", Alive(p->selfPlayers)}, {"enemy", Alive(p->opponentPlayerViews)}};
+    int engaged = 0;
+    for (auto* list : {&p->selfPlayers, &p->opponentPlayerViews})
+      for (auto& r : *list)
+        if (r && !r->isDead && r->engagedWith) ++engaged;
+    b["engaged"] = engaged;
+  }
+  if (Cam::CameraController* cam = hub ? hub->cameraController.get() : nullptr) {
+    json c = {{"mode", cam->modeName()}};
+    if (cam->mainCamParent) c["rig"] = V3(cam->mainCamParent->position());
+    if (cam->mainCamera) {
+      c["cameraLocal"] = V3(cam->mainCamera->transform().localPosition());
+      c["rigAngles"] = V3(cam->mainCamParent ? cam->mainCamParent->eulerAngles() : zen::Vec3{});
+      c["fieldOfView"] = cam->mainCamera->fieldOfView();
+      c["position"] = V3(cam->mainCamera->transform().position());
+      c["isMain"] = zen::Camera::main() == cam->mainCamera.get();
+    }
+    b["camera"] = c;
+  }
+  s["battle"] = b;
+}
+
+void RegisterBattleAutomation() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  zen::Automation::RegisterStep("until", UntilStep);
+  zen::Automation::RegisterStep("kill", KillStep);
+  zen::Automation::RegisterStep("spawn", SpawnStep);
+  zen::Automation::RegisterState("battle", DescribeBattleState);
+}

@@ -1,0 +1,39 @@
+#include "levels/environment_controller.h"
+
+#include <string>
+
+#include "core/controller.h"
+#include "levels/environment_data.h"
+#include "platform/prefs/prefs.h"
+#include "platform/render/camera.h"
+#include "platform/scene/log.h"
+#include "platform/scene/resources.h"
+#include "platform/scene/world.h"
+
+void EnvironmentController::Start() {
+  int e = GetEnvironment();
+  std::string path = EnvironmentData::PREFAB_PATH + std::to_string(e);
+  if (zen::GameObject* tmpl = zen::Resources::Load(path)) {
+    zen::GameObject* env = zen::Instantiate(*tmpl);
+    env->SetName("Environment_" + std::to_string(e));
+    env->SetActive(true);
+  } else {
+    zen::Log::Errorf("EnvironmentController: no environment template %s", path.c_str());
+  }
+  SetCameraColor();
+}
+
+int EnvironmentController::GetEnvironment() const { return zen::Prefs::GetInt(ENVIRONMENT_KEY, 0); }
+
+void EnvironmentController::GetNextEnvironment(int level) {
+  if (level % 5 != 0) return;
+  int e = GetEnvironment() + 1;
+  if (e >= maxEnvironment) e = 0;
+  zen::Prefs::SetInt(ENVIRONMENT_KEY, e);
+}
+
+void EnvironmentController::SetCameraColor() {
+  zen::Color c = GetEnvironment() == NIGHT_ENVIRONMENT ? cameraNightColor : cameraDayColor;
+  // The battle camera is the scene's main camera.
+  if (zen::Camera* cam = zen::Camera::main()) cam->SetBackgroundColor(c);
+}

@@ -1,0 +1,153 @@
+#include "levels/environment_data.h"
+
+#include <nlohmann/json.hpp>
+
+#include "levels/deployment_settings.h"
+#include "levels/environment_view.h"
+#include "levels/level_data.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_builder.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/scene/resources.h"
+#include "platform/scene/transform.h"
+
+using nlohmann::json;
+
+namespace {
+constexpr const char* kKinds[] = {"tree", "pine", "rock", "bush", "flower"};
+
+// Darker or lighter, keeping the colour opaque.
+zen::Color Shade(const zen::Color& c, float s) { return {c.r * s, c.g * s, c.b * s, 1}; }
+
+bool ReadProfile(const json& j, std::string_view file, zen::PostProcessProfile& p) {
+  DataReader r(file, "profile.");
+  if (!j.is_object()) return r.Fail("", "must be an object");
+  return r.Float(j, "exposure", p.exposure, -5) && r.Float(j, "contrast", p.contrast, -1) &&
+         r.Float(j, "saturation", p.saturation, -1) && r.Float(j, "temperature", p.temperature, -1) &&
+         r.Float(j, "tint", p.tint, -1) && r.Colour(j, "colorFilter", p.colorFilter) &&
+         r.Float(j, "vignetteIntensity", p.vignetteIntensity, 0) && r.Colour(j, "vignetteColor", p.vignetteColor) &&
+         r.Float(j, "bloomIntensity", p.bloomIntensity, 0) && r.Float(j, "bloomThreshold", p.bloomThreshold, 0);
+}
+
+void AddScenery(zen::MeshBuilder& b, const EnvironmentData& env, const SceneryItem& s) {
+  zen::Quat yaw = zen::Quat::Euler(0, s.yaw, 0);
+  auto at = [&](float y, zen::Vec3 scale = zen::Vec3::One()) {
+    b.SetTransform(zen::Vec3{s.x, y * s.scale, s.z}, yaw, scale * s.scale);
+  };
+  if (s.kind == "tree") {
+    b.SetColor(env.trunk);
+    at(0.6f);
+    b.Cylinder(0.22f, 1.2f, 6);
+    b.SetColor(env.foliage);
+    at(1.9f, {1, 0.9f, 1});
+    b.Sphere(1.1f, 7, 5);
+    at(2.6f, {0.8f, 0.7f, 0.8f});
+    b.Sphere(0.8f, 6, 4);
+  } else if (s.kind == "pine") {
+    b.SetColor(env.trunk);
+    at(0.4f);
+    b.Cylinder(0.18f, 0.8f, 6);
+    b.SetColor(Shade(env.foliage, 0.85f));
+    at(1.4f);
+    b.Cone(1.1f, 1.6f, 7);
+    at(2.3f);
+    b.Cone(0.8f, 1.3f, 7);
+    at(3.0f);
+    b.Cone(0.5f, 1.0f, 7);
+  } else if (s.kind == "rock") {
+    b.SetColor(env.rock);
+    at(0.2f, {1.2f, 0.7f, 1});
+    b.Sphere(0.7f, 5, 3);
+    b.SetColor(Shade(env.rock, 0.88f));
+    b.SetTransform(zen::Vec3{s.x + 0.7f * s.scale, 0.1f, s.z + 0.3f * s.scale}, yaw, zen::Vec3::One() * 0.5f * s.scale);
+    b.Sphere(0.6f, 5, 3);
+  } else if (s.kind == "bush") {
+    b.SetColor(Shade(env.foliage, 1.1f));
+    at(0.3f, {1.3f, 0.8f, 1});
+    b.Sphere(0.6f, 6, 4);
+    b.SetTransform(zen::Vec3{s.x + 0.6f * s.scale, 0.25f * s.scale, s.z}, yaw, zen::Vec3::One() * 0.7f * s.scale);
+    b.Sphere(0.5f, 6, 4);
+  } else {  // flower
+    b.SetColor(env.foliage);
+    at(0.15f);
+    b.Cylinder(0.03f, 0.3f, 4);
+    b.SetColor(zen::Color::Hex(0xffd23f));
+    at(0.32f, {1, 0.5f, 1});
+    b.Sphere(0.12f, 5, 3);
+  }
+}
+}  // namespace
+
+bool EnvironmentData::Parse(std::string_view text, std::string_view fileName, EnvironmentData& out) {
+  json j = json::parse(text, nullptr, false);
+  DataReader r(fileName);
+  if (j.is_discarded() || !j.is_object()) return r.Fail("", "not a JSON object");
+  EnvironmentData env;
+  if (!r.String(j, "title", env.title) || !r.Colour(j, "ground", env.ground) ||
+      !r.Colour(j, "groundStripe", env.groundStripe) || !r.Colour(j, "cliff", env.cliff) ||
+      !r.Colour(j, "surround", env.surround) || !r.Colour(j, "foliage", env.foliage) ||
+      !r.Colour(j, "trunk", env.trunk) || !r.Colour(j, "rock", env.rock))
+    return false;
+  if (j.contains("profile") && !ReadProfile(j["profile"], fileName, env.profile)) return false;
+  if (j.contains("scenery")) {
+    if (!j["scenery"].is_array()) return r.Fail("scenery", "must be a list");
+    for (size_t i = 0; i < j["scenery"].size(); ++i) {
+      const json& e = j["scenery"][i];
+      DataReader er(fileName, "scenery[" + std::to_string(i) + "].");
+      if (!e.is_object()) return er.Fail("", "must be an object");
+      SceneryItem s;
+      if (!er.String(e, "kind", s.kind) || !er.RequireFloat(e, "x", s.x) || !er.RequireFloat(e, "z", s.z) ||
+          !er.Float(e, "scale", s.scale, 0.05f) || !er.Float(e, "yaw", s.yaw))
+        return false;
+      bool known = false;
+      for (const char* k : kKinds) known |= s.kind == k;
+      if (!known) return er.Fail("kind", "\"" + s.kind + "\" is not tree, pine, rock, bush or flower");
+      env.scenery.push_back(s);
+    }
+  }
+  out = std::move(env);
+  return true;
+}
+
+void EnvironmentData::Build(const EnvironmentData& env, float half, zen::GameObject& root) {
+  root.AddComponent<EnvironmentView>()->profile = std::make_shared<zen::PostProcessProfile>(env.profile);
+
+  // The field is a raised plateau with mown stripes; its cliffs drop to the land around it.
+  zen::MeshBuilder ground;
+  ground.SetFlat(true);
+  constexpr int kStripes = 8;
+  float stripe = 2 * half / kStripes;
+  for (int i = 0; i < kStripes; ++i) {
+    ground.SetColor(i % 2 ? env.groundStripe : env.ground);
+    ground.SetTransform(zen::Vec3{0, 0, -half + stripe * (i + 0.5f)});
+    ground.Plane(2 * half, stripe, 4);
+  }
+  ground.SetColor(env.cliff);
+  ground.SetTransform(zen::Vec3{0, -1.6f, 0});
+  ground.Box({2 * half, 3.2f - 0.02f, 2 * half});
+  ground.SetColor(env.surround);
+  ground.SetTransform(zen::Vec3{0, -3.2f, 0});
+  ground.Plane(8 * half, 8 * half, 4);
+  zen::GameObject* g = zen::GameObject::Create("Ground", &root.transform());
+  g->AddComponent<zen::MeshRenderer>(ground.Build("EnvironmentGround"), zen::Material::Create(zen::Color::White(), "Ground"));
+
+  zen::MeshBuilder scenery;
+  scenery.SetFlat(true);
+  for (const SceneryItem& s : env.scenery) AddScenery(scenery, env, s);
+  if (scenery.vertexCount() > 0) {
+    zen::GameObject* s = zen::GameObject::Create("Scenery", &root.transform());
+    s->AddComponent<zen::MeshRenderer>(scenery.Build("Scenery"), zen::Material::Create(zen::Color::White(), "Scenery"));
+  }
+}
+
+void EnvironmentData::RegisterTemplates() {
+  zen::Resources::RegisterPrefix(PREFAB_PATH, [](std::string_view path, zen::GameObject& root) {
+    std::string file = std::string(path) + ".json";
+    auto text = zen::Resources::LoadText(file);
+    if (!text) return false;
+    EnvironmentData env;
+    if (!Parse(*text, file, env)) return false;
+    Build(env, DeploymentSettings::Get().fieldHalfSize, root);
+    return true;
+  });
+}

@@ -1,0 +1,23 @@
+#include "levels/game_layers.h"
+
+#include "core/layers.h"
+#include "platform/physics/physics.h"
+
+void ConfigureGameLayers() {
+  using zen::Physics;
+  constexpr int kFirst = Layers::PLAYER, kLast = Layers::LINE;
+  // Dead zones only catch unit bodies; nothing else should trip them or rest on them.
+  for (int l = 0; l < 32; ++l)
+    if (l != Layers::PLAYER) Physics::IgnoreLayerCollision(Layers::DEAD, l);
+  // A unit's upright body and its own ragdoll overlap by construction.
+  Physics::IgnoreLayerCollision(Layers::PLAYER, Layers::RAGDOLL);
+  // The ground is static: nothing to gain from ground-ground pairs.
+  Physics::IgnoreLayerCollision(Layers::GROUND, Layers::GROUND);
+  // Drawing-line helpers are for ray casts only.
+  for (int l = 0; l < 32; ++l) Physics::IgnoreLayerCollision(Layers::LINE, l);
+  // Shields stop projectiles, not bodies or ragdolls.
+  Physics::IgnoreLayerCollision(Layers::SHIELD, Layers::PLAYER);
+  Physics::IgnoreLayerCollision(Layers::SHIELD, Layers::RAGDOLL);
+  Physics::IgnoreLayerCollision(Layers::SHIELD, Layers::SHIELD);
+  static_assert(kFirst == 8 && kLast == 20, "the game's layers are 8 to 20");
+}

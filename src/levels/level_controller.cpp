@@ -1,0 +1,130 @@
+#include "levels/level_controller.h"
+
+#include "battle/battle_controller.h"
+#include "core/controller.h"
+#include "core/game_controller.h"
+#include "economy/store_manager.h"
+#include "levels/deploy_button_view.h"
+#include "levels/environment_controller.h"
+#include "levels/level_data.h"
+#include "levels/level_view.h"
+#include "levels/player_controller.h"
+#include "platform/nav/nav_mesh_surface.h"
+#include "platform/prefs/prefs.h"
+#include "platform/scene/log.h"
+#include "platform/scene/random.h"
+#include "platform/scene/resources.h"
+#include "platform/scene/world.h"
+
+namespace {
+std::string ItemId(int index) { return LevelController::ITEM_PREFIX + std::to_string(index + 1); }
+}  // namespace
+
+void LevelController::OnEnable() {
+  GameController::OnGameStart.Add(this, &LevelController::OnGameStart);
+  BattleController::OnVictory.Add(this, &LevelController::OnVictory);
+}
+
+void LevelController::OnDisable() {
+  GameController::OnGameStart.Remove(this, &LevelController::OnGameStart);
+  BattleController::OnVictory.Remove(this, &LevelController::OnVictory);
+}
+
+void LevelController::Start() {
+  UnlockDeployButton(0);
+  // On a fresh install the first button was enabled before its troop was given.
+  for (auto& b : buttons)
+    if (b) b->UpdateLocker(nullptr, false);
+  Select(buttons.empty() ? nullptr : buttons[0].get());
+  LoadLevel();
+}
+
+int LevelController::GetCurrentLevelIndex() const { return zen::Prefs::GetInt(LEVEL_KEY, 0); }
+
+void LevelController::LoadLevel() {
+  int i = GetCurrentLevelIndex();
+  isPlayingRandomLevel = false;
+  if (i >= maxLevel) {
+    if (onRetry) {
+      onRetry = false;
+      i = lastLevelIndex;
+    } else {
+      isPlayingRandomLevel = true;
+      i = zen::Random::Range(0, maxLevel);
+    }
+  }
+  currentLevelName = std::to_string(i);
+  lastLevelIndex = i;
+  zen::GameObject* tmpl = zen::Resources::Load(LevelData::PREFAB_PATH + currentLevelName);
+  if (!tmpl) {
+    zen::Log::Errorf("LevelController: no level template %s%s", LevelData::PREFAB_PATH, currentLevelName.c_str());
+    return;
+  }
+  zen::GameObject* level = zen::Instantiate(*tmpl, {0, 0, 30}, zen::Quat{});
+  level->SetName("Level_" + currentLevelName);
+  currentLevelView = level->GetComponent<LevelView>();
+  level->SetActive(true);
+
+  // The battlefield's navigation surface is baked once the level and its scenery stand.
+  for (zen::NavMeshSurface* surface : zen::FindObjectsOfType<zen::NavMeshSurface>())
+    if (!surface->BuildNavMesh()) zen::Log::Warning("LevelController: the battlefield's navigation bake failed");
+}
+
+bool LevelController::IsLocked(const DeployButtonView& view) const { return !StoreManager::IsPurchased(ItemId(view.index)); }
+
+void LevelController::UnlockDeployButton(int index) {
+  if (index < 0 || index > MAX_PROGRESS_UNLOCK_INDEX) return;
+  StoreManager::GiveProduct(ItemId(index), 1);
+}
+
+int LevelController::GetLastLockedDeployButtonIndex() const {
+  for (size_t i = 0; i < buttons.size(); ++i)
+    if (buttons[i] && IsLocked(*buttons[i])) return int(i);
+  return -1;
+}
+
+int LevelController::GetLastUnlockedDeployButtonIndex() const {
+  int i = GetLastLockedDeployButtonIndex();
+  return i > 0 ? i - 1 : i;
+}
+
+void LevelController::Select(DeployButtonView* view) {
+  if (view && IsLocked(*view)) return;
+  for (auto& b : buttons)
+    if (b && b->selected) b->selected->SetActive(false);
+  if (!view) return;
+  if (view->selected) view->selected->SetActive(true);
+  selectedButton = view;
+}
+
+void LevelController::CheckUnlockLevel(bool isSkipedLevelWithAd) {
+  if (isSkipedLevelWithAd) {
+    UnlockLevel();
+    return;
+  }
+  Controller* hub = Controller::self.get();
+  BattleController* battle = hub ? hub->battleController.get() : nullptr;
+  if (battle && battle->selfVictory) UnlockLevel();
+}
+
+void LevelController::UnlockLevel() {
+  int i = GetCurrentLevelIndex();
+  zen::Prefs::SetInt(LEVEL_KEY, i + 1);
+  Controller* hub = Controller::self.get();
+  if (EnvironmentController* env = hub ? hub->environmentController.get() : nullptr) env->GetNextEnvironment(i + 1);
+}
+
+void LevelController::OnGameStart() {
+  zen::Log::Info("********** OnGameStart *************");
+  Controller* hub = Controller::self.get();
+  PlayerController* players = hub ? hub->playerController.get() : nullptr;
+  playersBeforeGame = players ? int(players->selfPlayers.size()) : 0;
+  playStartTime = std::chrono::system_clock::now();
+  // The analytics report of the level start (levelName, levelRandom) joins with the analytics service.
+}
+
+void LevelController::OnVictory() {
+  // The analytics report of the result (win, levelName, seconds since playStartTime, levelRandom)
+  // joins with the analytics service.
+  CheckUnlockLevel(false);
+}

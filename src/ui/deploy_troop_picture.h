@@ -1,0 +1,21 @@
+// The portrait of a troop button: the soldier template rendered alone, made when the button
+// starts (outside the frame's render phase); the tinted placeholder stays when it cannot be drawn.
+#pragma once
+
+#include <string>
+
+#include "platform/canvas/image.h"
+#include "platform/scene/component.h"
+#include "platform/scene/game_object.h"
+
+/// On a troop button.
+class DeployTroopPicture : public zen::Behaviour {
+ public:
+  /// The soldier template ("Prefabs/Players/" + templateName).
+  std::string templateName;
+  zen::Ref<zen::Image> picture;
+  /// Shown until the portrait replaces it.
+  zen::Ref<zen::GameObject> placeholder;
+
+  void Start() override;
+};

@@ -1,0 +1,119 @@
+// Level choice, troop unlocks, the selection in the deploy bar, the new-troop notice and the
+// level progress with its environment.
+#include "levels_fixture.h"
+
+#include "economy/store_manager.h"
+
+namespace {
+int Item(int n) { return zen::Prefs::GetInt("item_" + std::to_string(n), 0); }
+}  // namespace
+
+class LevelControllerTest : public LevelsFixture {};
+
+TEST_F(LevelControllerTest, StoredLevelBelowTheLastTemplateIsLoaded) {
+  zen::Prefs::SetInt("Level_key", 3);
+  StartGame();
+  EXPECT_EQ(Levels().currentLevelName, "3");
+  EXPECT_FALSE(Levels().isPlayingRandomLevel);
+  EXPECT_EQ(LevelController::lastLevelIndex, 3);
+  ASSERT_TRUE(Levels().currentLevelView);
+  EXPECT_NE(zen::GameObject::Find("Level_3"), nullptr);
+}
+
+TEST_F(LevelControllerTest, PastTheLastTemplateARandomOneIsPlayedUnlessAnUndecidedBattleIsRetried) {
+  struct Case {
+    bool onRetry;
+    int lastIndex;
+    bool random;
+  } cases[] = {{false, 0, true}, {true, 7, false}};
+  for (const Case& c : cases) {
+    zen::Prefs::SetInt("Level_key", 40);
+    LevelController::onRetry = c.onRetry;
+    LevelController::lastLevelIndex = c.lastIndex;
+    StartGame();
+    EXPECT_EQ(Levels().isPlayingRandomLevel, c.random);
+    EXPECT_FALSE(LevelController::onRetry) << "the retry flag is cleared by the load";
+    int loaded = std::stoi(Levels().currentLevelName);
+    EXPECT_GE(loaded, 0);
+    EXPECT_LT(loaded, Levels().maxLevel);
+    if (!c.random) EXPECT_EQ(loaded, c.lastIndex);
+    EXPECT_EQ(LevelController::lastLevelIndex, loaded);
+  }
+}
+
+TEST_F(LevelControllerTest, TheArmySizePlusExtraIsTheTotalInk) {
+  StartPreGame();  // level 0: three swordsmen and the default extra of one
+  EXPECT_EQ(Levels().currentLevelView->opponentSize, 4);
+  EXPECT_EQ(Drawing().totalAvailableInk, 4);
+  EXPECT_EQ(int(Players().opponentPlayerViews.size()), 3);
+  for (auto& u : Players().opponentPlayerViews) EXPECT_FALSE(u->self);
+}
+
+TEST_F(LevelControllerTest, ProgressUnlocksOnlyTheFirstEightTroops) {
+  StartGame();
+  int first = Item(1);
+  EXPECT_GE(first, 1);
+  StartGame();
+  EXPECT_EQ(Item(1), first + 1) << "the first troop is unlocked again at every scene start";
+  Levels().UnlockDeployButton(8);
+  EXPECT_EQ(Item(9), 0);
+  Levels().UnlockDeployButton(7);
+  EXPECT_EQ(Item(8), 1);
+  EXPECT_EQ(Levels().GetLastLockedDeployButtonIndex(), 1);
+  EXPECT_EQ(Levels().GetLastUnlockedDeployButtonIndex(), 0);
+  for (int n = 1; n <= int(Levels().buttons.size()); ++n) StoreManager::GiveProduct("item_" + std::to_string(n), 1);
+  EXPECT_EQ(Levels().GetLastLockedDeployButtonIndex(), -1);
+  EXPECT_EQ(Levels().GetLastUnlockedDeployButtonIndex(), -1);
+}
+
+TEST_F(LevelControllerTest, SelectingALockedButtonKeepsTheHighlight) {
+  StartGame();
+  ASSERT_TRUE(Button(0).selected->activeSelf());
+  Levels().Select(&Button(3));
+  EXPECT_TRUE(Button(0).selected->activeSelf());
+  EXPECT_FALSE(Button(3).selected->activeSelf());
+  EXPECT_EQ(Levels().selectedButton.get(), &Button(0));
+  EXPECT_TRUE(Button(3).locked->activeSelf());
+  EXPECT_FALSE(Button(3).maxInkText->gameObject().activeSelf());
+  EXPECT_FALSE(Button(0).locked->activeSelf());
+}
+
+TEST_F(LevelControllerTest, TheNewTroopNoticeShowsOnceOnTheNewestButton) {
+  zen::Prefs::SetInt("item_1", 1);
+  zen::Prefs::SetInt("item_2", 1);
+  zen::Prefs::SetInt("item_3", 1);
+  StartGame();
+  EXPECT_TRUE(Button(2).unlockNotificationRect->gameObject().activeSelf());
+  EXPECT_FALSE(Button(1).unlockNotificationRect->gameObject().activeSelf());
+  EXPECT_EQ(zen::Prefs::GetInt("KEY_NOTIFICATION_SHOWN2", 0), 1);
+  StartGame();
+  EXPECT_FALSE(Button(2).unlockNotificationRect->gameObject().activeSelf()) << "shown once only";
+
+  // Button 0 never shows it, even as the newest unlocked one.
+  zen::Prefs::OpenInMemory();
+  StartGame();
+  EXPECT_EQ(Levels().GetLastUnlockedDeployButtonIndex(), 0);
+  EXPECT_FALSE(Button(0).unlockNotificationRect->gameObject().activeSelf());
+  EXPECT_FALSE(zen::Prefs::HasKey("KEY_NOTIFICATION_SHOWN0"));
+}
+
+TEST_F(LevelControllerTest, EveryFifthLevelAdvancesTheEnvironment) {
+  struct Case {
+    int level, environment;
+  } cases[] = {{4, 1}, {5, 0}, {9, 1}};
+  for (const Case& c : cases) {
+    zen::Prefs::SetInt("environemt", 0);
+    zen::Prefs::SetInt("Level_key", c.level);
+    StartGame();
+    Levels().CheckUnlockLevel(true);
+    EXPECT_EQ(zen::Prefs::GetInt("Level_key"), c.level + 1);
+    EXPECT_EQ(zen::Prefs::GetInt("environemt"), c.environment) << "won level " << c.level;
+  }
+  // The environments cycle, and the night one takes the night camera colour.
+  zen::Prefs::SetInt("environemt", 3);
+  StartGame();
+  auto& env = *Hub().environmentController.get();
+  EXPECT_EQ(zen::Camera::main()->backgroundColor(), env.cameraNightColor);
+  env.GetNextEnvironment(10);
+  EXPECT_EQ(zen::Prefs::GetInt("environemt"), 0);
+}
