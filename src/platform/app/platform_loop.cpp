@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "platform/anim/animation_system.h"
 #include "platform/audio/audio_system.h"
 #include "platform/tween/tween_system.h"
@@ -34,6 +36,8 @@ bool PlatformLoop::Open(const Options& options, World& world) {
   world.GetOrAddSubsystem<AudioSystem>();
   world.GetOrAddSubsystem<AnimationSystem>();
   world.GetOrAddSubsystem<TweenSystem>();
+  // A headless run has nobody listening: do not grab the sound card.
+  if (options.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
   internal::ConfigureSdlInputHints();
   WindowConfig cfg;
   cfg.width = options.width;
