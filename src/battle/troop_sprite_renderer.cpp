@@ -161,4 +161,8 @@ zen::Sprite TroopSpriteRenderer::Render(std::string_view templateName) {
 
 void TroopSpriteRenderer::ClearCache() { Cache().clear(); }
 
+bool TroopSpriteRenderer::IsCached(std::string_view templateName) {
+  return Cache().find(templateName) != Cache().end();
+}
+
 zen::Sprite RenderTroopSprite(std::string_view templateName) { return TroopSpriteRenderer::Render(templateName); }

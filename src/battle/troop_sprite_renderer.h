@@ -21,6 +21,8 @@ class TroopSpriteRenderer {
   static zen::Sprite Render(std::string_view templateName);
   /// Forgets the cached pictures (tests, after a change of window).
   static void ClearCache();
+  /// Whether the picture of this troop has been made already (a cheap lookup).
+  static bool IsCached(std::string_view templateName);
 
   /// Draws one frame seen by `camera` alone (other cameras, post-processing and the UI left out,
   /// nothing presented) and reads it back as RGB rows top to bottom. False when nothing can be

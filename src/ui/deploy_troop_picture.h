@@ -1,5 +1,6 @@
-// The portrait of a troop button: the soldier template rendered alone, made when the button
-// starts (outside the frame's render phase); the tinted placeholder stays when it cannot be drawn.
+// The portrait of a troop button: the soldier template rendered alone (outside the frame's render
+// phase); the tinted placeholder stays when it cannot be drawn. Pictures not made yet are made one
+// per frame after the first frame, so the game shows its first picture quickly.
 #pragma once
 
 #include <string>
@@ -18,4 +19,9 @@ class DeployTroopPicture : public zen::Behaviour {
   zen::Ref<zen::GameObject> placeholder;
 
   void Start() override;
+  void Update() override;
+
+ private:
+  void Show(const zen::Sprite& s);
+  static inline int64_t lastMadeFrame_ = -1;
 };
