@@ -2,7 +2,10 @@
 
 #include "battle/battle_automation.h"
 #include "battle/battle_controller.h"
+#include "battle/battle_demo.h"
+#include "battle/melee_equipment.h"
 #include "battle/player_approach_view.h"
+#include "battle/player_weapon_view.h"
 #include "battle/player_view.h"
 #include "battle/soldier_builder.h"
 #include "battle/troop_roster_data.h"
@@ -153,13 +156,16 @@ void EquipSoldierTemplates() {
     if (!t || t->GetComponent<PlayerView>()) continue;
     PlayerView* v = PlayerView::AttachTo(*t);
     v->movementSpeed = troop.movementSpeed;
-    if (!t->GetComponent<PlayerApproachView>()) t->AddComponent<PlayerApproachView>()->playerView = v;
+    MeleeEquipment::Wire(*t, *v);
+    if (!t->GetComponent<PlayerApproachView>() && !t->GetComponent<PlayerWeaponView>())
+      t->AddComponent<PlayerApproachView>()->playerView = v;
   }
 }
 
 void BuildBattlePart(zen::World& world, Controller& hub) {
   world.MakeCurrent();
   RegisterBattleAutomation();
+  BattleDemo::Register();
   EquipSoldierTemplates();
   hub.battleController = hub.gameObject().AddComponent<BattleController>();
   hub.cameraController = BuildCameraRigs(hub);

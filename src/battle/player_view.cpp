@@ -5,6 +5,9 @@
 #include <limits>
 
 #include "battle/battle_controller.h"
+#include "battle/hit_collider.h"
+#include "battle/player_anim_event.h"
+#include "battle/player_puppet_behaviour.h"
 #include "battle/soldier_look.h"
 #include "core/controller.h"
 #include "core/game_controller.h"
@@ -80,6 +83,14 @@ PlayerView* PlayerView::AttachTo(zen::GameObject& root) {
   }
   if (zen::Transform* agent = Child(t, "Agent")) v->agent = agent->gameObject().GetComponent<zen::NavMeshAgent>();
   v->puppet = root.GetComponentInChildren<zen::Puppet>(true);
+  // Hits, animation events and the ragdoll behaviour.
+  if (zen::Animator* a = v->anim.get()) PlayerAnimEvent::AttachTo(a->gameObject(), *v);
+  if (zen::Rigidbody* body = v->rb.get()) HitCollider::AttachTo(body->gameObject(), *v);
+  if (zen::Puppet* p = v->puppet.get()) {
+    PlayerPuppetBehaviour::AttachTo(p->gameObject(), *v);
+    for (zen::Muscle& m : p->muscles())
+      if (zen::Transform* mt = m.transform.get()) HitCollider::AttachTo(mt->gameObject(), *v);
+  }
   if (!v->rb || !v->anim || !v->agent)
     zen::Log::Warningf("PlayerView.AttachTo: '%s' lacks a body, animator or agent", root.name().c_str());
   return v;
@@ -234,11 +245,7 @@ void PlayerView::Fall() {
 }
 
 void PlayerView::Fall(Vec3 direction, float force) {
-  // The push of the ragdoll behaviour: loosen the pin and throw the root muscle.
-  if (zen::Puppet* p = puppet.get()) {
-    p->SetPinWeight(normalPinWeight);
-    if (p->muscleCount() > 0) p->AddForce(0, direction * force, zen::ForceMode::Impulse);
-  }
+  if (PlayerPuppetBehaviour* b = playerPuppetBehaviour.get()) b->Fall(direction, force);
   Fall();
 }
 
@@ -285,6 +292,6 @@ void PlayerView::FindPlayer() {
 
 zen::Routine PlayerView::SetActiv() {
   co_await Wait::one;
-  // The ragdoll behaviour joins with the hits and falls; until then only the puppet is switched.
+  if (PlayerPuppetBehaviour* b = playerPuppetBehaviour.get()) b->SetEnabled(true);
   if (zen::Puppet* p = puppet.get()) p->SetMode(zen::Puppet::Mode::Active);
 }

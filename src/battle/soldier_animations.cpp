@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <vector>
 
 using zen::AnimationClip;
@@ -284,4 +285,57 @@ std::shared_ptr<const AnimatorController> SoldierAnimations::WeaponController() 
     return std::shared_ptr<const AnimatorController>(c);
   }();
   return shared;
+}
+
+std::shared_ptr<const AnimatorController> SoldierAnimations::SwingController(float scale, Vec3 rest, bool thrust) {
+  static std::map<std::tuple<int, int, int, int, bool>, std::shared_ptr<const AnimatorController>> shared;
+  auto mm = [](float v) { return int(std::lround(v * 1000)); };
+  auto& slot = shared[{mm(scale), mm(rest.x), mm(rest.y), mm(rest.z), thrust}];
+  if (slot) return slot;
+  auto c = std::make_shared<AnimatorController>(thrust ? "Punch" : "Swing");
+  c->AddInt(ATTACK_INDEX).AddTrigger(ATTACK).AddTrigger(GO_TO_NORMAL).AddTrigger(DEAD);
+  auto normal = std::make_shared<AnimationClip>(WEAPON_NORMAL_STATE, true);
+  normal->SetLength(1);
+  // Entering the rest state means the weapon is ready again.
+  normal->AddEvent(0, "WeaponHoldingPos");
+  c->AddState(WEAPON_NORMAL_STATE, normal);
+
+  // The holder is the weapon's grip: wind up, lunge through the strike, come back to rest. The
+  // window opens just before the weapon passes in front of the body and closes after it.
+  auto swing = std::make_shared<AnimationClip>(SWING_STATE, false);
+  const Interpolation i = Interpolation::Smooth;
+  const Vec3 r = rest;
+  if (thrust) {
+    swing->Position("", 0, r, i)
+        .Position("", 0.22f, r + Vec3{-0.05f, 0.25f, -0.2f} * scale, i)
+        .Position("", 0.4f, r + Vec3{-0.25f, 0.4f, 1.25f} * scale, i)
+        .Position("", 0.6f, r + Vec3{-0.2f, 0.35f, 1.1f} * scale, i)
+        .Position("", SWING_LENGTH, r, i);
+    swing->Rotation("", 0, Quat{}, i)
+        .Rotation("", 0.22f, Quat::Euler(-20, 0, 0), i)
+        .Rotation("", 0.4f, Quat::Euler(-80, 0, 0), i)
+        .Rotation("", 0.6f, Quat::Euler(-70, 0, 0), i)
+        .Rotation("", SWING_LENGTH, Quat{}, i);
+  } else {
+    swing->Position("", 0, r, i)
+        .Position("", 0.25f, r + Vec3{-0.05f, 0.5f, -0.15f} * scale, i)
+        .Position("", 0.45f, r + Vec3{-0.2f, 0.3f, 0.9f} * scale, i)
+        .Position("", 0.65f, r + Vec3{-0.2f, 0.0f, 0.75f} * scale, i)
+        .Position("", SWING_LENGTH, r, i);
+    swing->Rotation("", 0, Quat{}, i)
+        .Rotation("", 0.25f, Quat::Euler(-115, 0, 0), i)
+        .Rotation("", 0.45f, Quat::Euler(40, 0, -10), i)
+        .Rotation("", 0.65f, Quat::Euler(55, 0, -10), i)
+        .Rotation("", SWING_LENGTH, Quat{}, i);
+  }
+  swing->AddEvent(SWING_HIT_TIME, "SetToHitting");
+  swing->AddEvent(SWING_END_TIME, "SetToNotHitting");
+  swing->SetLength(SWING_LENGTH);
+  c->AddState(SWING_STATE, swing);
+
+  c->AddTransition(WEAPON_NORMAL_STATE, SWING_STATE).If(ATTACK).Equals(ATTACK_INDEX, SWING_INDEX).Duration(0.05f);
+  c->AddTransition(SWING_STATE, WEAPON_NORMAL_STATE).ExitTime(1).Duration(0.05f);
+  c->AddTransition(SWING_STATE, WEAPON_NORMAL_STATE).If(GO_TO_NORMAL).Duration(0.15f);
+  slot = c;
+  return slot;
 }

@@ -55,4 +55,21 @@ class SoldierAnimations {
   static std::shared_ptr<const zen::AnimatorController> Controller(float scale = 1);
   /// The shared weapon controller: "AttackIndex", "Attack", "GoToNormal", "Dead" and a rest state.
   static std::shared_ptr<const zen::AnimatorController> WeaponController();
+
+  // The melee swing of the weapon animator (on Holder1, animating the holder itself).
+  /// Weapon animator state of the swing.
+  static constexpr const char* SWING_STATE = "Swing";
+  /// "AttackIndex" of the swing.
+  static constexpr int SWING_INDEX = 2;
+  /// Key times of the swing's events, seconds: the window opens and closes.
+  static constexpr float SWING_HIT_TIME = 0.3f;
+  static constexpr float SWING_END_TIME = 0.75f;
+  /// Length of the swing clip, seconds.
+  static constexpr float SWING_LENGTH = 1.0f;
+  /// The melee weapon controller for a rig of `scale` whose holder rests at `restPosition` (its
+  /// local position): a rest state that fires "WeaponHoldingPos" on entry, and the swing
+  /// ("AttackIndex" 2 and "Attack") with "SetToHitting" and "SetToNotHitting"; "GoToNormal" ends
+  /// it early. `thrust` swings a fist straight forward instead of an overhead blow.
+  static std::shared_ptr<const zen::AnimatorController> SwingController(float scale, zen::Vec3 restPosition,
+                                                                         bool thrust = false);
 };

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "battle/melee_equipment.h"
 #include "battle/soldier_animations.h"
 #include "battle/soldier_look.h"
 #include "platform/anim/animator.h"
@@ -452,6 +453,7 @@ void SoldierBuilder::Build(GameObject& root, const TroopDef& troop, const TroopR
   if (!zen::PuppetBuilder::Build(*puppetObject, *rig.root, rig.muscles, def))
     zen::Log::Errorf("SoldierBuilder: the ragdoll of '%s' could not be built", troop.name.c_str());
 
+  MeleeEquipment::Equip(root, troop);
   look->ApplySide(true);
 }
 

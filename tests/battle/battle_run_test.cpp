@@ -2,6 +2,7 @@
 // to them with their agents and halt within reach; emptying a side ends the battle once.
 #include "battle/battle_scene.h"
 #include "battle/player_approach_view.h"
+#include "battle/player_weapon_view.h"
 #include "battle/soldier_builder.h"
 #include "battle_fixture.h"
 #include "platform/anim/animator.h"
@@ -31,8 +32,8 @@ class BattleRun : public BattleFixture {
   }
   ~BattleRun() override { zen::Resources::ClearAll(); }
 
-  PlayerView* Soldier(bool self, zen::Vec3 at) {
-    zen::GameObject* t = zen::Resources::Load(SoldierBuilder::PathOf("Swordsman"));
+  PlayerView* Soldier(bool self, zen::Vec3 at, const char* troop = "Swordsman") {
+    zen::GameObject* t = zen::Resources::Load(SoldierBuilder::PathOf(troop));
     EXPECT_NE(t, nullptr);
     if (!t) return nullptr;
     zen::GameObject* u = world->Instantiate(*t);
@@ -57,7 +58,7 @@ TEST_F(BattleRun, TemplatesCarryTheUnitCoreWiredToTheirParts) {
   PlayerView* v = Soldier(true, {});
   ASSERT_NE(v, nullptr);
   EXPECT_TRUE(v->rb && v->anim && v->agent && v->puppet && v->holder1 && v->holder2 && v->holder1Animator);
-  EXPECT_NE(v->GetComponent<PlayerApproachView>(), nullptr);
+  EXPECT_NE(v->GetComponent<PlayerWeaponView>(), nullptr) << "a swordsman approaches with its sword";
   Frame();
   EXPECT_FLOAT_EQ(v->puppet->pinWeight(), 1);
   StartBattle();
@@ -67,8 +68,9 @@ TEST_F(BattleRun, TemplatesCarryTheUnitCoreWiredToTheirParts) {
 TEST_F(BattleRun, ArmiesRunAtEachOtherAndHaltWithinReach) {
   std::vector<PlayerView*> own, enemy;
   for (int i = 0; i < 3; ++i) {
-    own.push_back(Soldier(true, {-4.f + 4 * i, 0, -6}));
-    enemy.push_back(Soldier(false, {-4.f + 4 * i, 0, 8}));
+    // Unarmed walkers: the plain approach, with nobody knocked over on the way.
+    own.push_back(Soldier(true, {-4.f + 4 * i, 0, -6}, "Archer"));
+    enemy.push_back(Soldier(false, {-4.f + 4 * i, 0, 8}, "Archer"));
   }
   Run(0.5f);
   const float startGap = Gap(*own[0], *enemy[0]);

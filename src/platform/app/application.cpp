@@ -93,6 +93,14 @@ int Application::Run() {
     }
     if (options_.trace) scenario_->onStepDone = [this](size_t) { WriteState(); };
   }
+  if (options_.script.empty() && options_.demo && !demoScenario_.empty()) {
+    scenario_ = std::make_unique<ScenarioRunner>();
+    std::string error;
+    if (!scenario_->LoadFromString(demoScenario_, error)) {
+      std::cerr << "zentrilo: demo: " << error << "\n";
+      return 2;
+    }
+  }
   int code = Loop();
   WriteState();
   return code != 0 ? code : exitCode_;
@@ -103,7 +111,7 @@ int Application::Loop() {
   double seconds = 0;
   if (options_.headless) {
     Options& o = options_;
-    if (!o.frames && !o.seconds && o.script.empty()) o.seconds = 10.0;
+    if (!o.frames && !o.seconds && !scenario_) o.seconds = 10.0;
     while (!quit_ && !LimitReached(frames, seconds)) {
       Step(kHeadlessFrameTime);
       ++frames;

@@ -28,6 +28,10 @@ class Application {
   /// The game's scene builders, registered before Run (scene 0 is the game scene).
   static void RegisterScene(int index, World::SceneBuilder builder);
 
+  /// The scenario (JSON steps) that --demo plays when no --script is given; the game sets it
+  /// while its scene is built.
+  static void SetDemoScenario(std::string steps) { demoScenario_ = std::move(steps); }
+
   /// Runs until quit or the frame / time limit; answers the process exit code.
   int Run();
   /// Runs one frame of `dt` seconds (the headless driver and the automation interface use it).
@@ -53,6 +57,7 @@ class Application {
   static inline Application* current_ = nullptr;
   static inline bool quit_ = false;
   static inline int exitCode_ = 0;
+  static inline std::string demoScenario_;
 };
 
 /// The executable's entry: options, subcommands, then the game.

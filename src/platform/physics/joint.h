@@ -10,6 +10,7 @@
 #include "platform/scene/component.h"
 #include "platform/scene/math.h"
 #include "platform/scene/object.h"
+#include "platform/physics/rigidbody.h"
 
 namespace zen {
 

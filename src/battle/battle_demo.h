@@ -1,0 +1,19 @@
+// BattleDemo: the game's own demo (--demo): the current level played through the real input path:
+// press play, draw a line of every unlocked troop type across the field, press go, and report the
+// battle (units alive per side every second) and its result on stdout.
+#pragma once
+
+class BattleDemo {
+ public:
+  /// Row of the demo's line along z, in the own drawing area.
+  static constexpr float LINE_Z = -4;
+  /// Spacing of the line's points; above the drawing's sampling distance so every point counts.
+  static constexpr float POINT_SPACING = 0.8f;
+  /// Widest the line gets on either side of the centre.
+  static constexpr float HALF_WIDTH = 9;
+
+  /// Registers the steps "deploy_line" and "report" and offers the demo scenario (idempotent).
+  static void Register();
+  /// The demo's steps as JSON.
+  static const char* Scenario();
+};

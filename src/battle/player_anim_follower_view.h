@@ -1,0 +1,28 @@
+// PlayerAnimFollowerView: drives a ragdoll part's configurable joint towards the local rotation of
+// an animated bone, every frame (AnimationController does the same after every frame).
+#pragma once
+
+#include "platform/scene/component.h"
+#include "platform/scene/math.h"
+#include "platform/scene/object.h"
+
+namespace zen {
+class ConfigurableJoint;
+class Transform;
+}  // namespace zen
+
+/// On a ragdoll body part with a configurable joint.
+class PlayerAnimFollowerView : public zen::Behaviour {
+ public:
+  /// The animated bone whose rotation the joint follows.
+  zen::Ref<zen::Transform> animationTarget;
+  /// Drive the joint with the inverse rotation.
+  bool invertRotation = false;
+  /// The joint on the same object (taken at start).
+  zen::Ref<zen::ConfigurableJoint> thisJoint;
+  /// Inverse of the bone's local rotation at start.
+  zen::Quat Rotation;
+
+  void Start() override;
+  void Update() override;
+};

@@ -1,0 +1,183 @@
+#include "battle/player_puppet_behaviour.h"
+
+#include <algorithm>
+
+#include "battle/player_view.h"
+#include "core/layers.h"
+#include "platform/anim/animator.h"
+#include "platform/nav/nav_mesh_agent.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/puppet/puppet.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/transform.h"
+#include "platform/tween/tweens.h"
+
+namespace {
+
+void SetKinematic(const zen::Ref<zen::Rigidbody>& rb, bool kinematic) {
+  if (zen::Rigidbody* b = rb.get()) b->SetKinematic(kinematic);
+}
+
+float HorizontalDistance(zen::Vec3 a, zen::Vec3 b) {
+  a.y = 0;
+  b.y = 0;
+  return (a - b).Length();
+}
+
+}  // namespace
+
+PlayerPuppetBehaviour::PlayerPuppetBehaviour(const PlayerPuppetBehaviour& o)
+    : PuppetBehaviour(o),
+      playerView(o.playerView),
+      minDistanceToStick(o.minDistanceToStick),
+      changeHolderParent(o.changeHolderParent),
+      groundLayers(o.groundLayers),
+      onLoseBalance(o.onLoseBalance),
+      onFullRecovery(o.onFullRecovery),
+      loseBalanceAngle(o.loseBalanceAngle) {}
+
+PlayerPuppetBehaviour* PlayerPuppetBehaviour::AttachTo(zen::GameObject& puppetObject, PlayerView& unit) {
+  PlayerPuppetBehaviour* b = puppetObject.GetComponent<PlayerPuppetBehaviour>();
+  if (!b) b = puppetObject.AddComponent<PlayerPuppetBehaviour>();
+  b->playerView = &unit;
+  if (!b->puppet) b->puppet = puppetObject.GetComponent<zen::Puppet>();
+  b->groundLayers = 1 << Layers::GROUND;
+  unit.playerPuppetBehaviour = b;
+  return b;
+}
+
+void PlayerPuppetBehaviour::OnInitiate() {
+  centerOfMass.Initiate(*this, groundLayers);
+  PlayerView* unit = playerView.get();
+  if (!unit) return;
+  if (zen::Transform* h = unit->holder1.get()) {
+    unit->holder1InitialPosition = h->localPosition();
+    holder1Rb = h->gameObject().GetComponent<zen::Rigidbody>();
+  }
+  if (zen::Transform* h = unit->holder2.get()) {
+    unit->holder2InitialPosition = h->localPosition();
+    holder2Rb = h->gameObject().GetComponent<zen::Rigidbody>();
+  }
+}
+
+void PlayerPuppetBehaviour::Fall(zen::Vec3 direction, float force) {
+  PlayerView* unit = playerView.get();
+  zen::Transform* holder1 = unit ? unit->holder1.get() : nullptr;
+  // Killing without completing drops a pending recovery: its OnFullRecovery never comes.
+  if (holder1) zen::Tweens::Kill(holder1);
+  getUpDt = 0;
+  hasGotUp = false;
+  fullyRecovered = false;
+  if (unit) {
+    if (zen::Transform* holder2 = unit->holder2.get(); holder2 && holder1 && changeHolderParent)
+      holder2->SetParent(holder1->parent(), true);
+    if (zen::Animator* a = unit->holder1Animator.get()) a->SetEnabled(false);
+  }
+  SetKinematic(holder1Rb, false);
+  SetKinematic(holder2Rb, false);
+  if (zen::Puppet* p = puppet.get()) {
+    if (unit) p->SetPinWeight(unit->normalPinWeight);
+    if (p->muscleCount() > 0) p->AddForce(0, direction * force, zen::ForceMode::Impulse);
+  }
+  hasFallen = true;
+}
+
+void PlayerPuppetBehaviour::GetUp() {
+  getUpDt = 0;
+  hasFallen = false;
+  hasGotUp = true;
+  if (zen::Puppet* p = puppet.get()) p->SetPinWeight(1);
+}
+
+void PlayerPuppetBehaviour::OnFixedStep(float deltaTime) {
+  zen::Puppet* p = puppet.get();
+  if (!p) return;
+  PlayerView* unit = playerView.get();
+  const float normalPin = unit ? unit->normalPinWeight : 0.5f;
+
+  // Only a standing body loses its balance: one getting up passes through every tilt on its way.
+  if (!hasFallen && !hasGotUp && centerOfMass.angle() > loseBalanceAngle) onLoseBalance.Trigger(*p);
+  if (hasFallen) {
+    if (getUpDt < 1) {
+      getUpDt += deltaTime / LIE_SECONDS;
+    } else {
+      getUpDt = 0;
+      hasFallen = false;
+      hasGotUp = true;
+      p->SetPinWeight(1);
+    }
+  }
+
+  // Upright: keep the full pin until the body has settled back into following its animation (or
+  // a while has passed), since a loose pin on a body still swaying from getting up lets it drop.
+  const bool upright = centerOfMass.angle() < UPRIGHT_ANGLE && hasGotUp && !hasFallen;
+  uprightDt = upright ? uprightDt + deltaTime : 0;
+  if (upright && (p->isFollowing() || uprightDt >= SETTLE_WAIT)) {
+    uprightDt = 0;
+    p->SetPinWeight(normalPin);
+    hasGotUp = false;
+    ResetHolders();
+  }
+
+  if (p->mode() != zen::Puppet::Mode::Active || !unit || p->muscleCount() == 0) return;
+  zen::Transform* root = p->targetRoot();
+  zen::Transform* holder1 = unit->holder1.get();
+  zen::Transform* hips = p->muscles()[0].transform.get();
+  if (!root || !holder1 || !hips) return;
+  if (HorizontalDistance(holder1->position(), root->position()) > minDistanceToStick) {
+    const zen::Vec3 from = root->position();
+    const zen::Vec3 to{hips->position().x, from.y, hips->position().z};
+    root->SetPosition(zen::Lerp(from, to, std::min(1.f, deltaTime / STICK_TIME)));
+  }
+}
+
+void PlayerPuppetBehaviour::ResetHolders() {
+  PlayerView* unit = playerView.get();
+  if (!unit || unit->isDead) return;
+  SetKinematic(holder1Rb, true);
+  SetKinematic(holder2Rb, true);
+  zen::Transform* holder1 = unit->holder1.get();
+  zen::Transform* holder2 = unit->holder2.get();
+  if (!holder1) {
+    CompleteRecovery();
+    return;
+  }
+  if (changeHolderParent && holder2) {
+    holder2->SetParent(holder1, true);
+    holder2->SetLocalPosition(unit->holder2InitialPosition);
+  }
+  zen::Tweens::Kill(holder1);
+  holder1->SetLocalRotation(zen::Quat{});
+  if (holder2) {
+    holder2->SetLocalRotation(zen::Quat{});
+    if (!changeHolderParent) zen::Tweens::LocalMove(holder2, unit->holder2InitialPosition, HOLDER_TWEEN_SECONDS);
+  }
+  zen::Ref<PlayerPuppetBehaviour> self(this);
+  zen::Tweens::LocalMove(holder1, unit->holder1InitialPosition, HOLDER_TWEEN_SECONDS).OnComplete([self] {
+    if (PlayerPuppetBehaviour* b = self.get()) b->CompleteRecovery();
+  });
+}
+
+void PlayerPuppetBehaviour::CompleteRecovery() {
+  PlayerView* unit = playerView.get();
+  if (!unit) return;
+  zen::Puppet* p = puppet.get();
+  if (zen::Transform* root = unit->targetRoot()) {
+    const zen::Vec3 at = root->position();
+    if (zen::NavMeshAgent* agent = unit->agent.get()) agent->transform().SetPosition(at);
+    // The body follows the agent: seat it under the animated character too, so the character does
+    // not slide on by the offset it was drawn off the body while lying.
+    if (zen::Rigidbody* body = unit->rb.get(); body && root->parent() == &body->transform()) {
+      zen::Transform& bt = body->transform();
+      bt.SetPosition({at.x, bt.position().y, at.z});
+      root->SetPosition(at);
+    }
+  }
+  fullyRecovered = true;
+  if (zen::Animator* a = unit->holder1Animator.get()) {
+    a->Rebind();
+    a->SetEnabled(true);
+  }
+  unit->FullRecovery();
+  if (p) onFullRecovery.Trigger(*p);
+}

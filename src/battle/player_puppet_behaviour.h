@@ -1,0 +1,87 @@
+// PlayerPuppetBehaviour: the game's behaviour inside the unit's ragdoll puppet. It knocks the unit
+// over when a weapon hits it, lets it lie two seconds, stands it up, and once the body is upright
+// puts the weapon holders back and reports the full recovery. While the unit fights it keeps the
+// animated character from drifting away from the physical body.
+#pragma once
+
+#include <string_view>
+
+#include "platform/puppet/center_of_mass_tracker.h"
+#include "platform/puppet/puppet_behaviour.h"
+#include "platform/puppet/puppet_event.h"
+#include "platform/scene/math.h"
+#include "platform/scene/object.h"
+
+namespace zen {
+class GameObject;
+class Rigidbody;
+}  // namespace zen
+
+class PlayerView;
+
+/// On the unit's Puppet object; `puppet` is the unit's ragdoll.
+class PlayerPuppetBehaviour : public zen::PuppetBehaviour {
+ public:
+  /// Tilt (degrees) below which a stood-up body counts as upright.
+  static constexpr float UPRIGHT_ANGLE = 10;
+  /// Seconds a pushed unit lies before it stands up.
+  static constexpr float LIE_SECONDS = 2;
+  /// Longest wait (seconds) of an upright body for settling before its pin is loosened again.
+  static constexpr float SETTLE_WAIT = 1;
+  /// Seconds of the holders' tween back into place.
+  static constexpr float HOLDER_TWEEN_SECONDS = 0.6f;
+  /// Time constant (seconds) of drawing the target root back under the body.
+  static constexpr float STICK_TIME = 0.1f;
+  static constexpr const char* TYPE_NAME = "PlayerPuppetBehaviour";
+
+  PlayerPuppetBehaviour() = default;
+  /// Copies settings and references; run-time flags start afresh.
+  PlayerPuppetBehaviour(const PlayerPuppetBehaviour& o);
+
+  /// The unit.
+  zen::Ref<PlayerView> playerView;
+  /// Horizontal drift of holder 1 from the target root above which the target root is pulled back.
+  float minDistanceToStick = 0.2f;
+  /// Holder 2 is taken off holder 1 on a fall and put back on recovery.
+  bool changeHolderParent = true;
+  /// The unit lies after a push.
+  bool hasFallen = false;
+  /// The unit has been stood up and waits to be upright.
+  bool hasGotUp = false;
+  /// Upright, holders back, may fight.
+  bool fullyRecovered = true;
+  /// Progress of the lying time, 0 to 1.
+  float getUpDt = 0;
+  /// Reports the body's tilt in degrees.
+  zen::CenterOfMassTracker centerOfMass;
+  /// Ground layer mask given to the tracker.
+  int groundLayers = 0;
+  /// Raised when the standing body tilts past loseBalanceAngle.
+  zen::PuppetEvent onLoseBalance;
+  /// Raised when a recovery completes.
+  zen::PuppetEvent onFullRecovery;
+  float loseBalanceAngle = 60;
+  /// Rigid bodies of the weapon holders (taken at initiation).
+  zen::Ref<zen::Rigidbody> holder1Rb;
+  zen::Ref<zen::Rigidbody> holder2Rb;
+
+  std::string_view TypeName() const override { return TYPE_NAME; }
+
+  void OnInitiate() override;
+  void OnFixedStep(float deltaTime) override;
+
+  /// Knocks the unit over: loosens the pin, drops the holders and throws the root muscle with
+  /// impulse direction * force. Restarts the lying time when already down.
+  void Fall(zen::Vec3 direction, float force);
+  /// Stands the lying unit up at once.
+  void GetUp();
+  /// Puts the holders back (tweened) and completes the recovery when the tween ends.
+  void ResetHolders();
+
+  /// Adds the behaviour to a soldier's Puppet object and wires it to `unit` (or returns the one there).
+  static PlayerPuppetBehaviour* AttachTo(zen::GameObject& puppetObject, PlayerView& unit);
+
+ private:
+  void CompleteRecovery();
+  float uprightDt = 0;  // how long the stood-up body has been upright
+};
