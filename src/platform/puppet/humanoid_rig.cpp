@@ -40,7 +40,7 @@ HumanoidRig HumanoidRig::Create(Transform* parent, float height, float mass) {
   GameObject* root = GameObject::Create("Character", parent);
   rig.root = &root->transform();
 
-  struct Spec {
+  struct BoneShape {
     const char* name;
     int parent;
     Vec3 local;  // offset from the parent bone (from the root for the hips), for a 1.8 m body
@@ -52,7 +52,7 @@ HumanoidRig HumanoidRig::Create(Transform* parent, float height, float mass) {
   };
   const Vec3 Y{0, 1, 0}, X{1, 0, 0};
   // Limbs twist about their length (y); knees, elbows and ankles are hinges about x.
-  const Spec specs[Count] = {
+  const BoneShape shapes[Count] = {
       {"Hips", -1, {0, 0.95f, 0}, MuscleGroup::Hips, Box({0.32f, 0.2f, 0.2f}, {0, 0.02f, 0}), 0.15f, Y, X, 0, 0, 0, 0},
       {"LeftThigh", Hips, {-0.1f, -0.05f, 0}, MuscleGroup::Leg, Capsule(0.07f, 0.45f), 0.1f, Y, X, -20, 20, 80, 30},
       {"LeftCalf", LeftThigh, {0, -0.45f, 0}, MuscleGroup::Leg, Capsule(0.055f, 0.42f), 0.05f, X, Y, -5, 140, 5, 5},
@@ -71,9 +71,9 @@ HumanoidRig HumanoidRig::Create(Transform* parent, float height, float mass) {
       {"RightForearm", RightUpperArm, {0, -0.3f, 0}, MuscleGroup::Hand, Capsule(0.04f, 0.3f), 0.02f, X, Y, -140, 5, 5, 5},
   };
   float massSum = 0;
-  for (const Spec& s : specs) massSum += s.mass;
+  for (const BoneShape& s : shapes) massSum += s.mass;
   for (int i = 0; i < Count; ++i) {
-    const Spec& s = specs[i];
+    const BoneShape& s = shapes[i];
     Transform* p = s.parent < 0 ? rig.root : rig.bones[s.parent];
     GameObject* bone = GameObject::Create(s.name, p);
     bone->transform().SetLocalPosition(s.local * k);
