@@ -11,14 +11,24 @@
 #include "battle/katana_view.h"
 #include "battle/player_anim_event.h"
 #include "battle/player_view.h"
+#include "battle/player_berserker_view.h"
 #include "battle/player_boxing_view.h"
+#include "battle/player_magic_stick_view.h"
+#include "battle/player_pitchfork_view.h"
+#include "battle/player_samurai_view.h"
+#include "battle/player_shield_view.h"
 #include "battle/player_weapon_view.h"
+#include "battle/stick_shooter_view.h"
 #include "battle/shield_view.h"
 #include "battle/soldier_animations.h"
 #include "battle/weapon_view.h"
 #include "core/layers.h"
 #include "platform/anim/animator.h"
 #include "platform/physics/box_collider.h"
+#include "platform/physics/configurable_joint.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/sphere_collider.h"
+#include "platform/render/particle_system.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_renderer.h"
@@ -150,7 +160,7 @@ void Stick(MeshBuilder& b) {
   b.Torus(0.06f, 0.02f, 12, 6);
 }
 
-/// A weapon object under `parent` with its mesh, scaled with the figure and leaning `tilt`.
+/// A weapon object under `parent` with its mesh, scaled `k` and leaning `tilt`.
 GameObject* Model(Transform& parent, const char* name, const std::string& key,
                   const std::function<void(MeshBuilder&)>& build, float k, float tilt = REST_TILT) {
   GameObject* go = GameObject::Create(name, &parent);
@@ -158,6 +168,16 @@ GameObject* Model(Transform& parent, const char* name, const std::string& key,
   go->transform().SetLocalRotation(Quat::Euler(tilt, 0, 0));
   go->AddComponent<zen::MeshRenderer>(Cached(key, build), WeaponMaterial());
   return go;
+}
+
+/// An empty mount or pose object: weapons that move between hand and holder keep their own pose
+/// at identity, so the figure's scale and the lean live here.
+Transform* Mount(Transform& parent, const char* name, const Vec3& at, const Quat& rotation, float k = 1) {
+  GameObject* go = GameObject::Create(name, &parent);
+  go->transform().SetLocalPosition(at);
+  go->transform().SetLocalRotation(rotation);
+  go->transform().SetLocalScale(Vec3::One() * k);
+  return &go->transform();
 }
 
 /// The weapon's hurting part: a trigger box in the weapon's own frame.
@@ -169,6 +189,49 @@ Trigger* Arm(GameObject& weapon, const Vec3& center, const Vec3& size) {
   box->SetSize(size);
   box->SetTrigger(true);
   return weapon.AddComponent<Trigger>();
+}
+
+// In the hand the weapon points forward out of the fist; on the holder it leans as the others do.
+const Quat kInHand = Quat::Euler(90, 0, 0);
+const Quat kOnHolder = Quat::Euler(REST_TILT, 0, 0);
+
+/// A kinematic body on the animated character with a tie that the leap connects to a muscle.
+zen::ConfigurableJoint* LeapTie(Transform& character, const char* name, const Vec3& at) {
+  GameObject* go = GameObject::Create(name, &character);
+  go->transform().SetLocalPosition(at);
+  auto* rb = go->AddComponent<zen::Rigidbody>();
+  rb->SetKinematic(true);
+  rb->SetUseGravity(false);
+  auto* joint = go->AddComponent<zen::ConfigurableJoint>();
+  joint->SetXMotion(zen::ConfigurableJointMotion::Locked);
+  joint->SetYMotion(zen::ConfigurableJointMotion::Locked);
+  joint->SetZMotion(zen::ConfigurableJointMotion::Locked);
+  joint->SetEnabled(false);
+  return joint;
+}
+
+zen::ParticleSystem* Sparks(Transform& parent, const char* name, const Color& a, const Color& b, float k) {
+  GameObject* go = GameObject::Create(name, &parent);
+  go->transform().SetLocalPosition(Vec3{0, 1.0f, 1.6f} * k);
+  auto* ps = go->AddComponent<zen::ParticleSystem>();
+  ps->playOnAwake = false;
+  ps->looping = false;
+  ps->duration = 0.5f;
+  ps->rateOverTime = 0;
+  ps->bursts = {{0, 40}};
+  ps->shape = zen::ParticleShape::Sphere;
+  ps->shapeRadius = 0.3f * k;
+  ps->startSpeed = {2.5f * k, 5.f * k};
+  ps->startLifetime = {0.35f, 0.6f};
+  ps->startSize = {0.15f * k, 0.35f * k};
+  ps->startColor = a;
+  ps->startColor2 = b;
+  ps->startColorRandom = true;
+  ps->drag = 0.05f;
+  ps->sizeOverLifetimeEnd = 0.2f;
+  ps->colorOverLifetimeEnabled = true;
+  ps->additive = true;
+  return ps;
 }
 
 }  // namespace
@@ -190,10 +253,20 @@ void MeleeEquipment::Equip(GameObject& root, const TroopDef& troop) {
   }
   const float k = troop.scale;
   zen::Animator* weaponAnimator = holder1->gameObject().GetComponent<zen::Animator>();
-  const bool thrust = kind == "Boxing";
+  using Style = SoldierAnimations::SwingStyle;
+  const Style style = kind == "Boxing"       ? Style::Punch
+                      : kind == "Shield"     ? Style::ShieldBash
+                      : kind == "MagicStick" ? Style::MagicStick
+                                             : Style::Overhead;
   if (weaponAnimator)
-    weaponAnimator->SetRuntimeAnimatorController(
-        SoldierAnimations::SwingController(k, holder1->localPosition(), thrust));
+    weaponAnimator->SetRuntimeAnimatorController(SoldierAnimations::SwingController(k, holder1->localPosition(), style));
+
+  Transform* character = holder1->parent();
+  Transform* rightHand = character->Find("Hips/Spine/RightUpperArm/RightForearm/RightHand");
+  if (!rightHand) {
+    zen::Log::Warningf("MeleeEquipment: '%s' has no right hand", root.name().c_str());
+    return;
+  }
 
   PlayerWeaponView* loop = nullptr;
   if (kind == "Sword") {
@@ -203,15 +276,68 @@ void MeleeEquipment::Equip(GameObject& root, const TroopDef& troop) {
   } else if (kind == "Pitchfork") {
     Arm<WeaponView>(*Model(*holder2, "Pitchfork", "WeaponPitchfork", Pitchfork, k), {0, 1.2f, 0},
                     {0.4f, 0.8f, 0.3f});
+    root.AddComponent<PlayerPitchforkView>();
   } else if (kind == "Katana") {
-    Arm<KatanaView>(*Model(*holder2, "Katana", "WeaponKatana", Katana, k), {0, 0.75f, 0}, {0.25f, 1.1f, 0.3f});
+    auto* samurai = root.AddComponent<PlayerSamuraiView>();
+    samurai->holderKatanaTransform = Mount(*holder2, "HolderKatana", {}, kOnHolder, k);
+    samurai->rightHandKatanaTransform = Mount(*rightHand, "RightHandKatana", Vec3{0, -0.04f, 0} * k, kInHand, k);
+    GameObject* katana = Model(*samurai->holderKatanaTransform, "Katana", "WeaponKatana", Katana, 1, 0);
+    katana->SetTag("Katana");
+    Arm<KatanaView>(*katana, {0, 0.75f, 0}, {0.25f, 1.1f, 0.3f});
+    samurai->katana = &katana->transform();
   } else if (kind == "Berserker") {
-    Arm<AxeView>(*Model(*holder2, "Axe", "WeaponAxe", Axe, k), {0, 0.6f, 0.12f}, {0.3f, 0.5f, 0.5f});
-    Model(*leftHand, "LeftAxe", "WeaponAxe", Axe, k, 60);
+    auto* berserker = root.AddComponent<PlayerBerserkerView>();
+    loop = berserker;
+    // Both axes ride the swinging holder, one at each hip, so they come down together.
+    berserker->rightHolderBerserkerTransform = Mount(*holder2, "RightHolderAxe", {}, kOnHolder, k);
+    berserker->leftHolderBerserkerTransform = Mount(*holder2, "LeftHolderAxe", Vec3{-0.6f, 0, 0} * k, kOnHolder, k);
+    berserker->rightHandBerserkerTransform = Mount(*rightHand, "RightHandAxe", Vec3{0, -0.04f, 0} * k, kInHand, k);
+    berserker->leftHandBerserkerTransform = Mount(*leftHand, "LeftHandAxe", Vec3{0, -0.04f, 0} * k, kInHand, k);
+    GameObject* right = Model(*berserker->rightHolderBerserkerTransform, "Axe", "WeaponAxe", Axe, 1, 0);
+    GameObject* left = Model(*berserker->leftHolderBerserkerTransform, "LeftAxe", "WeaponAxe", Axe, 1, 0);
+    Arm<AxeView>(*right, {0, 0.6f, 0.12f}, {0.3f, 0.5f, 0.5f});
+    Arm<AxeView>(*left, {0, 0.6f, 0.12f}, {0.3f, 0.5f, 0.5f});
+    berserker->rightBerserker = &right->transform();
+    berserker->leftBerserker = &left->transform();
+    // Ties at the hips and the feet, on the character's root so the ragdoll's pose never moves them.
+    berserker->targetConfigurableJoint = LeapTie(*character, "LeapTieHips", Vec3{0, 0.95f, 0} * k);
+    berserker->leftFootJoint = LeapTie(*character, "LeapTieLeftFoot", Vec3{-0.1f, 0.08f, 0} * k);
+    berserker->rightFootJoint = LeapTie(*character, "LeapTieRightFoot", Vec3{0.1f, 0.08f, 0} * k);
   } else if (kind == "Shield") {
-    Arm<ShieldView>(*Model(*holder2, "Shield", "WeaponShield", Shield, k, 0), {0, 0, 0.05f}, {0.9f, 0.9f, 0.35f});
+    auto* bearer = root.AddComponent<PlayerShieldView>();
+    bearer->rightHand = rightHand;
+    bearer->holderShieldTransform = Mount(*holder1, "HolderShieldPose", Vec3{-0.15f, 0.05f, 0.32f} * k, Quat{});
+    bearer->rightHandShieldTransform =
+        Mount(*rightHand, "RightHandShieldPose", Vec3{0.08f, -0.02f, 0.1f} * k, Quat::Euler(0, 70, 0));
+    GameObject* shield = Model(*holder1, "Shield", "WeaponShield", Shield, k, 0);
+    Arm<ShieldView>(*shield, {0, 0, 0.05f}, {0.9f, 0.9f, 0.35f});
+    bearer->shield = &shield->transform();
+    bearer->SetShieldToHolder();
   } else if (kind == "MagicStick") {
-    Arm<WeaponView>(*Model(*holder2, "Stick", "WeaponStick", Stick, k), {0, 0.75f, 0}, {0.3f, 0.5f, 0.3f});
+    auto* bearer = root.AddComponent<PlayerMagicStickView>();
+    bearer->rightHand = rightHand;
+    bearer->holderShieldTransform = Mount(*holder1, "HolderStickPose", {}, kOnHolder);
+    bearer->rightHandShieldTransform = Mount(*rightHand, "RightHandStickPose", Vec3{0, -0.04f, 0} * k, kInHand);
+    GameObject* stick = Model(*holder1, "Stick", "WeaponStick", Stick, k, 0);
+    bearer->stick = &stick->transform();
+    bearer->SetShieldToHolder();
+    // The burst: placed at the bearer when it goes off, its hit object live for half a second.
+    GameObject* effect = GameObject::Create("MagicBurst", &root.transform());
+    bearer->effect = &effect->transform();
+    bearer->blue = Sparks(effect->transform(), "BlueSparks", Color::Hex(0x7fe8ff), Color::Hex(0xffffff), k);
+    bearer->red = Sparks(effect->transform(), "RedSparks", Color::Hex(0xff7a3d), Color::Hex(0xffe066), k);
+    GameObject* hit = GameObject::Create("BurstHit", &effect->transform());
+    hit->SetLayer(Layers::SELFWEAPON);
+    hit->transform().SetLocalPosition(Vec3{0, 1.0f, 1.6f} * k);
+    auto* body = hit->AddComponent<zen::Rigidbody>();
+    body->SetKinematic(true);
+    body->SetUseGravity(false);
+    auto* ball = hit->AddComponent<zen::SphereCollider>();
+    ball->SetRadius(1.3f * k);
+    ball->SetTrigger(true);
+    hit->AddComponent<StickShooterView>();
+    hit->SetActive(false);
+    bearer->collider = hit;
   } else if (kind == "Boxing") {
     const Color red = Color::Hex(0xe5322d);
     Arm<BoxingView>(*Model(*holder2, "Glove", "WeaponGlove", [&](MeshBuilder& b) { Glove(b, red); }, k, 0), {},
@@ -233,4 +359,15 @@ void MeleeEquipment::Wire(GameObject& root, PlayerView& unit) {
     events->playerView = &unit;
   }
   if (!unit.playerAnimEvent) unit.playerAnimEvent = events;
+  // The swing's kind events reach the kind component of the unit.
+  events->playerSamuraiView = root.GetComponent<PlayerSamuraiView>();
+  events->playerBerserkerView = root.GetComponent<PlayerBerserkerView>();
+  events->playerShieldView = root.GetComponent<PlayerShieldView>();
+  events->playerMagicStickView = root.GetComponent<PlayerMagicStickView>();
+  // Weapons owned from the template on, the burst's hit object too while it waits inactive.
+  for (WeaponTrigger* w : root.GetComponentsInChildren<WeaponTrigger>(true))
+    if (!w->playerView) w->playerView = &unit;
+  if (auto* k = root.GetComponent<PlayerSamuraiView>()) k->playerView = &unit;
+  if (auto* k = root.GetComponent<PlayerShieldView>()) k->playerView = &unit;
+  if (auto* k = root.GetComponent<PlayerMagicStickView>()) k->playerView = &unit;
 }

@@ -287,12 +287,13 @@ std::shared_ptr<const AnimatorController> SoldierAnimations::WeaponController() 
   return shared;
 }
 
-std::shared_ptr<const AnimatorController> SoldierAnimations::SwingController(float scale, Vec3 rest, bool thrust) {
-  static std::map<std::tuple<int, int, int, int, bool>, std::shared_ptr<const AnimatorController>> shared;
+std::shared_ptr<const AnimatorController> SoldierAnimations::SwingController(float scale, Vec3 rest, SwingStyle style) {
+  static std::map<std::tuple<int, int, int, int, SwingStyle>, std::shared_ptr<const AnimatorController>> shared;
   auto mm = [](float v) { return int(std::lround(v * 1000)); };
-  auto& slot = shared[{mm(scale), mm(rest.x), mm(rest.y), mm(rest.z), thrust}];
+  auto& slot = shared[{mm(scale), mm(rest.x), mm(rest.y), mm(rest.z), style}];
   if (slot) return slot;
-  auto c = std::make_shared<AnimatorController>(thrust ? "Punch" : "Swing");
+  static const char* const names[] = {"Swing", "Punch", "ShieldBash", "MagicStickSwing"};
+  auto c = std::make_shared<AnimatorController>(names[int(style)]);
   c->AddInt(ATTACK_INDEX).AddTrigger(ATTACK).AddTrigger(GO_TO_NORMAL).AddTrigger(DEAD);
   auto normal = std::make_shared<AnimationClip>(WEAPON_NORMAL_STATE, true);
   normal->SetLength(1);
@@ -305,7 +306,7 @@ std::shared_ptr<const AnimatorController> SoldierAnimations::SwingController(flo
   auto swing = std::make_shared<AnimationClip>(SWING_STATE, false);
   const Interpolation i = Interpolation::Smooth;
   const Vec3 r = rest;
-  if (thrust) {
+  if (style == SwingStyle::Punch) {
     swing->Position("", 0, r, i)
         .Position("", 0.22f, r + Vec3{-0.05f, 0.25f, -0.2f} * scale, i)
         .Position("", 0.4f, r + Vec3{-0.25f, 0.4f, 1.25f} * scale, i)
@@ -315,6 +316,18 @@ std::shared_ptr<const AnimatorController> SoldierAnimations::SwingController(flo
         .Rotation("", 0.22f, Quat::Euler(-20, 0, 0), i)
         .Rotation("", 0.4f, Quat::Euler(-80, 0, 0), i)
         .Rotation("", 0.6f, Quat::Euler(-70, 0, 0), i)
+        .Rotation("", SWING_LENGTH, Quat{}, i);
+  } else if (style == SwingStyle::ShieldBash) {
+    // Raised a little and shoved forward flat, so the face of the shield leads.
+    swing->Position("", 0, r, i)
+        .Position("", 0.22f, r + Vec3{-0.1f, 0.1f, -0.25f} * scale, i)
+        .Position("", 0.4f, r + Vec3{-0.25f, 0.15f, 1.1f} * scale, i)
+        .Position("", 0.6f, r + Vec3{-0.25f, 0.1f, 0.95f} * scale, i)
+        .Position("", SWING_LENGTH, r, i);
+    swing->Rotation("", 0, Quat{}, i)
+        .Rotation("", 0.22f, Quat::Euler(0, 15, 0), i)
+        .Rotation("", 0.4f, Quat::Euler(-8, -10, 0), i)
+        .Rotation("", 0.6f, Quat::Euler(-5, -5, 0), i)
         .Rotation("", SWING_LENGTH, Quat{}, i);
   } else {
     swing->Position("", 0, r, i)
@@ -328,8 +341,12 @@ std::shared_ptr<const AnimatorController> SoldierAnimations::SwingController(flo
         .Rotation("", 0.65f, Quat::Euler(55, 0, -10), i)
         .Rotation("", SWING_LENGTH, Quat{}, i);
   }
+  const bool carried = style == SwingStyle::ShieldBash || style == SwingStyle::MagicStick;
+  if (carried) swing->AddEvent(0.02f, "SetShieldToHolder");
   swing->AddEvent(SWING_HIT_TIME, "SetToHitting");
+  if (style == SwingStyle::MagicStick) swing->AddEvent(MAGIC_STICK_TIME, "MagicStick");
   swing->AddEvent(SWING_END_TIME, "SetToNotHitting");
+  if (carried) swing->AddEvent(0.92f, "SetShieldToHand");
   swing->SetLength(SWING_LENGTH);
   c->AddState(SWING_STATE, swing);
 

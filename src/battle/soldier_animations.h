@@ -66,10 +66,24 @@ class SoldierAnimations {
   static constexpr float SWING_END_TIME = 0.75f;
   /// Length of the swing clip, seconds.
   static constexpr float SWING_LENGTH = 1.0f;
+  /// How the holder moves in a swing, and the kind's extra events.
+  enum class SwingStyle {
+    /// An overhead blow.
+    Overhead,
+    /// A fist straight forward.
+    Punch,
+    /// A shield pushed forward: "SetShieldToHolder" as it starts, "SetShieldToHand" as it ends.
+    ShieldBash,
+    /// An overhead blow with the stick's burst ("MagicStick") as it comes down, moved between
+    /// hand and holder as the shield is.
+    MagicStick,
+  };
+  /// Key time of the stick's burst, seconds.
+  static constexpr float MAGIC_STICK_TIME = 0.42f;
   /// The melee weapon controller for a rig of `scale` whose holder rests at `restPosition` (its
   /// local position): a rest state that fires "WeaponHoldingPos" on entry, and the swing
-  /// ("AttackIndex" 2 and "Attack") with "SetToHitting" and "SetToNotHitting"; "GoToNormal" ends
-  /// it early. `thrust` swings a fist straight forward instead of an overhead blow.
+  /// ("AttackIndex" 2 and "Attack") with "SetToHitting" and "SetToNotHitting" and the style's
+  /// events; "GoToNormal" ends it early.
   static std::shared_ptr<const zen::AnimatorController> SwingController(float scale, zen::Vec3 restPosition,
-                                                                         bool thrust = false);
+                                                                         SwingStyle style = SwingStyle::Overhead);
 };

@@ -220,8 +220,8 @@ TEST_F(ApproachLoop, WaitsForTheReadyPoseAndForTheBattle) {
 // ---- The swing animation -------------------------------------------------------------------
 
 TEST(SwingAnimation, OpensTheWindowBeforeClosingItAndIsReadyAgainAtRest) {
-  for (bool thrust : {false, true}) {
-    auto c = SoldierAnimations::SwingController(1, {0.3f, 0.95f, 0}, thrust);
+  for (auto style : {SoldierAnimations::SwingStyle::Overhead, SoldierAnimations::SwingStyle::Punch}) {
+    auto c = SoldierAnimations::SwingController(1, {0.3f, 0.95f, 0}, style);
     const zen::AnimationClip* swing = nullptr;
     const zen::AnimationClip* rest = nullptr;
     for (const auto& s : c->states()) {
@@ -281,7 +281,7 @@ TEST_F(MeleeBattle, EveryMeleeTemplateCarriesItsLoopAndAWeaponWiredToItself) {
     ASSERT_NE(v, nullptr);
     EXPECT_NE(v->GetComponent<PlayerWeaponView>(), nullptr);
     EXPECT_EQ(v->GetComponent<PlayerBoxingView>() != nullptr, troop.kind == "Boxing");
-    WeaponTrigger* w = v->holder2->gameObject().GetComponentInChildren<WeaponTrigger>();
+    WeaponTrigger* w = v->gameObject().GetComponentInChildren<WeaponTrigger>(true);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->playerView.get(), v) << "the clone's weapon belongs to the clone";
     EXPECT_NE(v->holder1Animator->gameObject().GetComponent<PlayerAnimEvent>(), nullptr);
