@@ -206,6 +206,8 @@ zen::ConfigurableJoint* LeapTie(Transform& character, const char* name, const Ve
   joint->SetXMotion(zen::ConfigurableJointMotion::Locked);
   joint->SetYMotion(zen::ConfigurableJointMotion::Locked);
   joint->SetZMotion(zen::ConfigurableJointMotion::Locked);
+  // The leap moves the character far faster than a solver tie follows on its own.
+  joint->SetProjectionDistance(0.05f);
   joint->SetEnabled(false);
   return joint;
 }
@@ -359,11 +361,14 @@ void MeleeEquipment::Wire(GameObject& root, PlayerView& unit) {
     events->playerView = &unit;
   }
   if (!unit.playerAnimEvent) unit.playerAnimEvent = events;
-  // The swing's kind events reach the kind component of the unit.
-  events->playerSamuraiView = root.GetComponent<PlayerSamuraiView>();
-  events->playerBerserkerView = root.GetComponent<PlayerBerserkerView>();
-  events->playerShieldView = root.GetComponent<PlayerShieldView>();
-  events->playerMagicStickView = root.GetComponent<PlayerMagicStickView>();
+  // The kind events of either animator reach the kind component of the unit.
+  for (PlayerAnimEvent* receiver : {events, unit.playerAnimEvent.get()}) {
+    if (!receiver) continue;
+    receiver->playerSamuraiView = root.GetComponent<PlayerSamuraiView>();
+    receiver->playerBerserkerView = root.GetComponent<PlayerBerserkerView>();
+    receiver->playerShieldView = root.GetComponent<PlayerShieldView>();
+    receiver->playerMagicStickView = root.GetComponent<PlayerMagicStickView>();
+  }
   // Weapons owned from the template on, the burst's hit object too while it waits inactive.
   for (WeaponTrigger* w : root.GetComponentsInChildren<WeaponTrigger>(true))
     if (!w->playerView) w->playerView = &unit;

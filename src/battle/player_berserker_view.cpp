@@ -30,8 +30,14 @@ void Mount(zen::Transform* axe, zen::Transform* mount) {
 
 // A tie is live only while connected: a joint left enabled without a body would hold its
 // object to the world.
+// The tie holds the muscle where it is now against the tie's anchor: the joint is built at the
+// next step, by when the leap has already carried the character away.
 void Tie(zen::ConfigurableJoint* joint, zen::Rigidbody* body) {
   if (!joint) return;
+  if (body) {
+    joint->SetAutoConfigureConnectedAnchor(false);
+    joint->SetConnectedAnchor(body->transform().InverseTransformPoint(joint->transform().TransformPoint(joint->anchor())));
+  }
   joint->SetConnectedBody(body);
   joint->SetEnabled(body != nullptr);
 }

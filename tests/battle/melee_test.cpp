@@ -13,7 +13,9 @@
 #include "battle/player_anim_event.h"
 #include "battle/player_puppet_behaviour.h"
 #include "platform/puppet/puppet.h"
+#include "battle/player_berserker_view.h"
 #include "battle/player_boxing_view.h"
+#include "battle/player_pitchfork_view.h"
 #include "battle/player_weapon_view.h"
 #include "battle/shield_view.h"
 #include "battle/soldier_animations.h"
@@ -21,6 +23,7 @@
 #include "battle/stick_shooter_view.h"
 #include "battle/weapon_view.h"
 #include "battle_fixture.h"
+#include "melee_fixture.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_system.h"
 #include "platform/physics/box_collider.h"
@@ -241,38 +244,6 @@ TEST(SwingAnimation, OpensTheWindowBeforeClosingItAndIsReadyAgainAtRest) {
 
 // ---- Armed soldiers from the templates -----------------------------------------------------
 
-class MeleeBattle : public BattleFixture {
- protected:
-  MeleeBattle() {
-    zen::Resources::ClearAll();
-    EquipSoldierTemplates();
-    zen::NavBuildInput field;
-    field.vertices = {{-20, 0, -20}, {-20, 0, 20}, {20, 0, 20}, {20, 0, -20}};
-    field.indices = {0, 1, 2, 0, 2, 3};
-    EXPECT_TRUE(world->GetOrAddSubsystem<zen::NavSystem>().Bake(field, {}));
-    zen::GameObject* ground = zen::GameObject::Create("Ground");
-    ground->SetLayer(14);
-    auto* box = ground->AddComponent<zen::BoxCollider>();
-    box->SetSize({40, 1, 40});
-    box->SetCenter({0, -0.5f, 0});
-  }
-  ~MeleeBattle() override { zen::Resources::ClearAll(); }
-
-  PlayerView* Soldier(const char* troop, bool self, zen::Vec3 at) {
-    zen::GameObject* t = zen::Resources::Load(SoldierBuilder::PathOf(troop));
-    EXPECT_NE(t, nullptr) << troop;
-    if (!t) return nullptr;
-    zen::GameObject* u = world->Instantiate(*t);
-    u->transform().SetPosition(at);
-    u->transform().SetRotation(zen::Quat::Euler(0, self ? 0 : 180, 0));
-    PlayerView* v = u->GetComponent<PlayerView>();
-    v->self = self;
-    SoldierBuilder::ApplySide(*u, self);
-    (self ? players->selfPlayers : players->opponentPlayerViews).emplace_back(v);
-    return v;
-  }
-};
-
 TEST_F(MeleeBattle, EveryMeleeTemplateCarriesItsLoopAndAWeaponWiredToItself) {
   for (const TroopDef& troop : TroopRosterData::Get().troops) {
     if (!MeleeEquipment::IsMelee(troop.kind)) continue;
@@ -281,6 +252,8 @@ TEST_F(MeleeBattle, EveryMeleeTemplateCarriesItsLoopAndAWeaponWiredToItself) {
     ASSERT_NE(v, nullptr);
     EXPECT_NE(v->GetComponent<PlayerWeaponView>(), nullptr);
     EXPECT_EQ(v->GetComponent<PlayerBoxingView>() != nullptr, troop.kind == "Boxing");
+    EXPECT_EQ(v->GetComponent<PlayerBerserkerView>() != nullptr, troop.kind == "Berserker");
+    EXPECT_EQ(v->GetComponent<PlayerPitchforkView>() != nullptr, troop.kind == "Pitchfork");
     WeaponTrigger* w = v->gameObject().GetComponentInChildren<WeaponTrigger>(true);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->playerView.get(), v) << "the clone's weapon belongs to the clone";

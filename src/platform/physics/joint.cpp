@@ -23,7 +23,8 @@ Joint::Joint(const Joint& o)
       breakForce_(o.breakForce_),
       breakTorque_(o.breakTorque_),
       autoConfigureConnectedAnchor_(o.autoConfigureConnectedAnchor_),
-      enableCollision_(o.enableCollision_) {}
+      enableCollision_(o.enableCollision_),
+      projectionDistance_(o.projectionDistance_) {}
 
 Joint::~Joint() {
   if (slot_)

@@ -44,6 +44,11 @@ class Joint : public Component {
   /// Whether the two joined bodies collide with each other.
   bool enableCollision() const { return enableCollision_; }
   void SetEnableCollision(bool e);
+  /// Configurable joints: when not negative, after each step a connected body that has drifted
+  /// farther than this from the anchor is moved back to this distance and takes the velocity of
+  /// the anchor. For ties that must hold against fast moves, which the solver alone lets stretch.
+  float projectionDistance() const { return projectionDistance_; }
+  void SetProjectionDistance(float d) { projectionDistance_ = d; }
 
   void OnEnable() override;
   void OnDisable() override;
@@ -66,6 +71,7 @@ class Joint : public Component {
   float breakTorque_ = std::numeric_limits<float>::infinity();
   bool autoConfigureConnectedAnchor_ = true;
   bool enableCollision_ = false;
+  float projectionDistance_ = -1;
 };
 
 }  // namespace zen

@@ -689,8 +689,15 @@ void PhysicsImpl::BuildJoint(JointSlot& j) {
   } else {
     frameBW.setOrigin(ToBt(other ? other->transform().TransformPoint(jt.connectedAnchor()) : jt.connectedAnchor()));
   }
-  btTransform frameA = A.getWorldTransform().inverse() * frameW;
-  btTransform frameB = sb ? B.getWorldTransform().inverse() * frameBW : frameBW;
+  // A body the game has moved since the last step (and a kinematic body, whose Bullet pose is
+  // last step's until the step carries it to its target) is taken where it stands now.
+  auto poseOf = [](BodySlot& s) -> btTransform {
+    const Transform& bt = s.rb->transform();
+    if (!s.rb->isKinematic_ && bt.changeVersion() == s.version) return s.body->getWorldTransform();
+    return ToBt(bt.position(), bt.rotation()) * s.com;
+  };
+  btTransform frameA = poseOf(*sa).inverse() * frameW;
+  btTransform frameB = sb ? poseOf(*sb).inverse() * frameBW : frameBW;
 
   std::unique_ptr<btTypedConstraint> c;
   if (cj) {
@@ -854,7 +861,30 @@ void PhysicsImpl::StepBullet(float dt) {
   lastBulletSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+void PhysicsImpl::ProjectJoints() {
+  for (auto& j : joints) {
+    const float limit = j->joint->projectionDistance_;
+    if (limit < 0 || !j->constraint || !j->a || !j->b || j->b->rb->isKinematic_) continue;
+    auto* d6 = dynamic_cast<btGeneric6DofSpring2Constraint*>(j->constraint.get());
+    if (!d6) continue;
+    btRigidBody& A = *j->a->body;
+    btRigidBody& B = *j->b->body;
+    const btVector3 pa = A.getWorldTransform() * d6->getFrameOffsetA().getOrigin();
+    const btVector3 pb = B.getWorldTransform() * d6->getFrameOffsetB().getOrigin();
+    const btVector3 error = pa - pb;
+    const btScalar length = error.length();
+    if (length <= limit) continue;
+    btTransform moved = B.getWorldTransform();
+    moved.setOrigin(moved.getOrigin() + error * (1 - limit / length));
+    B.setCenterOfMassTransform(moved);
+    B.setInterpolationWorldTransform(moved);
+    B.setLinearVelocity(A.getVelocityInLocalPoint(pa - A.getCenterOfMassPosition()));
+    B.activate(true);
+  }
+}
+
 void PhysicsImpl::PostStep() {
+  ProjectJoints();
   // Transforms follow bodies, parents first so a child's world pose is set against its parent's.
   bool reorder = writeOrder.size() != bodies.size();
   if (reorder) {

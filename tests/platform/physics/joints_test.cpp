@@ -122,6 +122,49 @@ TEST_F(JointsTest, ConnectedBodyChangedAtRunTimeRebuildsTheJoint) {
   EXPECT_EQ(world.GetSubsystem<PhysicsWorld>()->jointCount(), 1);
 }
 
+// A limb tied by its top to a kinematic anchor that is moved in the same frame the tie is made,
+// then carried away fast: the tie holds the limb where it was against the anchor, and projection
+// keeps it there at speeds the solver alone lets stretch.
+TEST_F(JointsTest, TieToAFastKinematicAnchorHoldsFromWhereItWasMade) {
+  for (bool projected : {false, true}) {
+    SCOPED_TRACE(projected ? "projected" : "solver only");
+    GameObject* anchor = GameObject::Create(projected ? "FastAnchorP" : "FastAnchor");
+    anchor->transform().SetPosition({0, 5.5f, 0});
+    auto* ra = anchor->AddComponent<Rigidbody>();
+    ra->SetKinematic(true);
+    auto* tie = anchor->AddComponent<ConfigurableJoint>();
+    tie->SetXMotion(ConfigurableJointMotion::Locked);
+    tie->SetYMotion(ConfigurableJointMotion::Locked);
+    tie->SetZMotion(ConfigurableJointMotion::Locked);
+    if (projected) tie->SetProjectionDistance(0.05f);
+    tie->SetEnabled(false);
+    GameObject* limb = Box("Limb", {0, 5, 0}, {0.2f, 1, 0.2f});
+    auto* rl = limb->AddComponent<Rigidbody>();
+    rl->SetUseGravity(false);
+    Steps(3);
+    // The anchor jumps 1 m in the frame the tie is made; the joint is built at the next step.
+    tie->SetConnectedBody(rl);
+    tie->SetEnabled(true);
+    anchor->transform().SetPosition({1, 5.5f, 0});
+    limb->transform().SetPosition({1, 5, 0});
+    Steps(1);
+    auto gap = [&] { return Distance(limb->transform().TransformPoint({0, 0.5f, 0}), anchor->transform().position()); };
+    if (projected) EXPECT_LT(gap(), 0.06f) << "tied where it stood when the tie was made";
+    float worst = 0;
+    for (int i = 1; i <= 25; ++i) {  // 40 m/s
+      anchor->transform().SetPosition({1 + 0.8f * float(i), 5.5f, 0});
+      Steps(1);
+      worst = std::max(worst, gap());
+    }
+    if (projected) EXPECT_LT(worst, 0.06f);
+    else EXPECT_GT(worst, 0.2f) << "without projection the tie stretches (if this fails, projection may be moot)";
+    Steps(25);
+    EXPECT_LT(gap(), 0.06f) << "at rest the tie holds either way, from where it was made";
+    DestroyImmediate(anchor);
+    DestroyImmediate(limb);
+  }
+}
+
 class BreakListener : public Behaviour {
  public:
   static void RegisterMessages(MessageTable& t) { t.Add("OnJointBreak", &BreakListener::OnJointBreak); }

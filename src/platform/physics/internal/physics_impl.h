@@ -150,6 +150,8 @@ struct PhysicsImpl {
   void PreStep();
   void StepBullet(float dt);
   void PostStep();
+  /// Moves connected bodies back within their joints' projection distance.
+  void ProjectJoints();
   void Deliver(bool sendStay);
   void ResolveCollider(ColliderSlot& s, BodySlot* owner);
   void RebuildBody(BodySlot& b);

@@ -1,0 +1,250 @@
+// The melee kinds on the real templates: the berserker's single leap, weapons between hand and
+// holder on a fall, a recovery and at victory, the turning blades, the magic stick's burst, and
+// fights between the kinds decided by their weapons.
+#include <functional>
+#include <string>
+
+#include "battle/player_anim_event.h"
+#include "battle/player_berserker_view.h"
+#include "battle/player_magic_stick_view.h"
+#include "battle/player_puppet_behaviour.h"
+#include "battle/player_samurai_view.h"
+#include "battle/player_shield_view.h"
+#include "battle/stick_shooter_view.h"
+#include "melee_fixture.h"
+#include "platform/nav/nav_mesh_agent.h"
+#include "platform/physics/configurable_joint.h"
+#include "platform/puppet/puppet.h"
+#include "platform/render/particle_system.h"
+#include "platform/scene/log.h"
+
+namespace battle_test {
+namespace {
+
+float HorizontalGap(zen::Vec3 a, zen::Vec3 b) {
+  a.y = b.y = 0;
+  return zen::Distance(a, b);
+}
+
+// ---- The berserker's leap ------------------------------------------------------------------
+
+TEST_F(MeleeBattle, BerserkerLeapsOnceAndLandsFiveShortOfWhereItsEnemyStood) {
+  PlayerView* own = Soldier("Berserker", true, {0, 0, -3});
+  PlayerView* enemy = Soldier("Swordsman", false, {0, 0, 5});
+  auto* berserker = own->GetComponent<PlayerBerserkerView>();
+  ASSERT_NE(berserker, nullptr);
+  Run(0.3f);
+  const float pin = own->puppet->pinWeight();
+  StartBattle();
+  enemy->isToAttack = false;  // a dummy
+  const float normalPin = own->puppet->pinWeight();
+  EXPECT_NE(normalPin, pin);
+  int frames = 0;
+  while (!berserker->isJumping && frames++ < 60) Frame();
+  ASSERT_TRUE(berserker->isJumping) << "an enemy 8 away is within leaping range";
+  EXPECT_TRUE(berserker->alreadyJumped);
+  EXPECT_TRUE(zen::Log::Contains("Jumping!"));
+  EXPECT_FLOAT_EQ(own->puppet->pinWeight(), 0);
+  EXPECT_FLOAT_EQ(own->puppet->mappingWeight(), 1);
+  EXPECT_EQ(berserker->targetConfigurableJoint->connectedBody(), own->puppet->muscles()[0].rigidbody.get());
+  EXPECT_EQ(berserker->rightFootJoint->connectedBody(), own->puppet->muscles()[6].rigidbody.get());
+  EXPECT_EQ(berserker->leftFootJoint->connectedBody(), own->puppet->muscles()[3].rigidbody.get());
+  EXPECT_TRUE(berserker->targetConfigurableJoint->enabled());
+
+  // Where the enemy stood counts, not where it goes during the leap.
+  const zen::Vec3 landing = enemy->animatedCharacter().position() - zen::Vec3{0, 0, 5};
+  Frame();
+  enemy->animatedCharacter().SetPosition(enemy->animatedCharacter().position() + zen::Vec3{3, 0, 0});
+  float peak = 0;
+  for (frames = 0; berserker->isJumping && frames < 180; ++frames) {
+    peak = std::max(peak, own->animatedCharacter().position().y);
+    Frame();
+  }
+  ASSERT_FALSE(berserker->isJumping) << "the leap of 8 units takes 1.6 s";
+  EXPECT_NEAR(float(frames) / 60, 1.6f, 0.1f);
+  EXPECT_GT(peak, 1.5f) << "a leap, not a slide";
+  EXPECT_LT(HorizontalGap(own->animatedCharacter().position(), landing), 0.25f);
+  EXPECT_LT(HorizontalGap(own->agent->transform().position(), landing), 0.3f) << "the agent walks on from the landing";
+  EXPECT_FLOAT_EQ(own->puppet->pinWeight(), normalPin);
+  EXPECT_EQ(berserker->targetConfigurableJoint->connectedBody(), nullptr);
+  EXPECT_FALSE(berserker->rightFootJoint->enabled());
+
+  // Close to its enemy again (the enemy walks back 8 away): no second leap.
+  enemy->animatedCharacter().SetPosition(own->animatedCharacter().position() + zen::Vec3{0, 0, 8});
+  Run(0.5f);
+  EXPECT_FALSE(berserker->isJumping);
+  berserker->SetEnabled(false);
+  berserker->SetEnabled(true);
+  EXPECT_FALSE(berserker->alreadyJumped) << "enabling makes it ready to leap again";
+}
+
+TEST_F(MeleeBattle, ABerserkerThatDiesInTheAirStaysLanded) {
+  PlayerView* own = Soldier("Berserker", true, {0, 0, -3});
+  Soldier("Swordsman", false, {0, 0, 5})->isToAttack = false;
+  auto* berserker = own->GetComponent<PlayerBerserkerView>();
+  Run(0.3f);
+  StartBattle();
+  for (int i = 0; i < 60 && !berserker->isJumping; ++i) Frame();
+  ASSERT_TRUE(berserker->isJumping);
+  own->ReduceLife(1000);
+  Run(2);
+  EXPECT_TRUE(berserker->isJumping) << "a dead berserker is not made ready to walk";
+  EXPECT_EQ(berserker->targetConfigurableJoint->connectedBody(), nullptr) << "its ragdoll is let go";
+}
+
+// ---- Weapons between hand and holder -------------------------------------------------------
+
+struct CarryCase {
+  const char* troop;
+  // The weapon's transform, its hand mount and its holder mount (or the holder) on a unit.
+  std::function<zen::Transform*(PlayerView&)> weapon, hand, holder;
+  bool toHandAtVictory;
+};
+
+std::vector<CarryCase> CarryCases() {
+  auto samurai = [](PlayerView& v) { return v.GetComponent<PlayerSamuraiView>(); };
+  auto berserker = [](PlayerView& v) { return v.GetComponent<PlayerBerserkerView>(); };
+  auto shield = [](PlayerView& v) { return v.GetComponent<PlayerShieldView>(); };
+  auto stick = [](PlayerView& v) { return v.GetComponent<PlayerMagicStickView>(); };
+  return {
+      {"Samurai", [=](PlayerView& v) { return samurai(v)->katana.get(); },
+       [=](PlayerView& v) { return samurai(v)->rightHandKatanaTransform.get(); },
+       [=](PlayerView& v) { return samurai(v)->holderKatanaTransform.get(); }, true},
+      {"Berserker", [=](PlayerView& v) { return berserker(v)->leftBerserker.get(); },
+       [=](PlayerView& v) { return berserker(v)->leftHandBerserkerTransform.get(); },
+       [=](PlayerView& v) { return berserker(v)->leftHolderBerserkerTransform.get(); }, true},
+      {"ShieldBearer", [=](PlayerView& v) { return shield(v)->shield.get(); },
+       [=](PlayerView& v) { return shield(v)->rightHand.get(); }, [](PlayerView& v) { return v.holder1.get(); },
+       false},
+      {"MagicStickBearer", [=](PlayerView& v) { return stick(v)->stick.get(); },
+       [=](PlayerView& v) { return stick(v)->rightHand.get(); }, [](PlayerView& v) { return v.holder1.get(); },
+       false},
+  };
+}
+
+TEST_F(MeleeBattle, WeaponsGoIntoTheHandOnAFallAndBackOntoTheHolderOnRecovery) {
+  for (const CarryCase& c : CarryCases()) {
+    SCOPED_TRACE(c.troop);
+    PlayerView* v = Soldier(c.troop, true, {0, 0, 0});
+    Frame();
+    zen::Transform* weapon = c.weapon(*v);
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_EQ(weapon->parent(), c.holder(*v)) << "carried on the holder at rest";
+    v->gameObject().SendMessage("OnFall");
+    EXPECT_EQ(weapon->parent(), c.hand(*v));
+    v->gameObject().SendMessage("OnFullRecovery");
+    EXPECT_EQ(weapon->parent(), c.holder(*v));
+  }
+}
+
+TEST_F(MeleeBattle, AtVictoryKatanaAndAxesGoIntoTheHandsAndStayThere) {
+  std::vector<std::pair<const CarryCase*, PlayerView*>> units;
+  const std::vector<CarryCase> cases = CarryCases();
+  float x = -4;
+  for (const CarryCase& c : cases) units.emplace_back(&c, Soldier(c.troop, true, {x += 2, 0, 0}));
+  Soldier("Swordsman", false, {0, 0, 12});
+  Run(0.3f);
+  StartBattle();
+  Frame();
+  players->opponentPlayerViews.front()->ReduceLife(1000);  // the last enemy dies: victory
+  ASSERT_TRUE(GlobalData::isGameOver);
+  for (auto& [c, v] : units) {
+    SCOPED_TRACE(c->troop);
+    zen::Transform* weapon = c->weapon(*v);
+    EXPECT_EQ(weapon->parent(), c->toHandAtVictory ? c->hand(*v) : c->holder(*v));
+    EXPECT_EQ(weapon->localPosition(), zen::Vec3{});
+    v->gameObject().SendMessage("OnFullRecovery");  // a recovery finishing after the end
+    if (c->toHandAtVictory) EXPECT_EQ(weapon->parent(), c->hand(*v)) << "holder moves are ignored after the game";
+  }
+  auto* berserker = units[1].second->GetComponent<PlayerBerserkerView>();
+  EXPECT_EQ(berserker->rightBerserker->parent(), berserker->rightHandBerserkerTransform.get());
+}
+
+TEST_F(MeleeBattle, TheSwingTurnsTheKatanaAndTheAxesAndTurnsThemBack) {
+  PlayerView* samurai = Soldier("Samurai", true, {-2, 0, 0});
+  PlayerView* berserker = Soldier("Berserker", true, {2, 0, 0});
+  Frame();
+  zen::Transform* katana = samurai->GetComponent<PlayerSamuraiView>()->katana.get();
+  zen::Transform* axe = berserker->GetComponent<PlayerBerserkerView>()->rightBerserker.get();
+  // The swing's window opening turns the blades.
+  samurai->playerAnimEvent->SetToHitting();
+  berserker->playerAnimEvent->SetToHitting();
+  Run(0.3f);
+  EXPECT_LT(zen::Angle(katana->localRotation(), zen::Quat::Euler(0, 0, -90)), 1.f);
+  EXPECT_LT(zen::Angle(axe->localRotation(), zen::Quat::Euler(0, -90, 0)), 1.f);
+  Run(0.8f);
+  EXPECT_LT(zen::Angle(katana->localRotation(), zen::Quat::Euler(0, 0, -90)), 1.f) << "held for a second";
+  Run(0.5f);
+  EXPECT_LT(zen::Angle(katana->localRotation(), zen::Quat{}), 1.f);
+  EXPECT_LT(zen::Angle(axe->localRotation(), zen::Quat{}), 1.f);
+}
+
+// ---- The magic stick -----------------------------------------------------------------------
+
+TEST_F(MeleeBattle, TheMagicStickBurstGoesOffAtTheBearerForHalfASecondInItsSidesColour) {
+  PlayerView* own = Soldier("MagicStickBearer", true, {0, 0, 0});
+  PlayerView* foe = Soldier("MagicStickBearer", false, {5, 0, 0});
+  Frame();
+  auto* stick = own->GetComponent<PlayerMagicStickView>();
+  EXPECT_EQ(stick->ps.get(), stick->blue.get());
+  EXPECT_EQ(foe->GetComponent<PlayerMagicStickView>()->ps.get(), foe->GetComponent<PlayerMagicStickView>()->red.get());
+  EXPECT_FALSE(stick->red->gameObject().activeSelf());
+  EXPECT_TRUE(stick->blue->gameObject().activeSelf());
+  ASSERT_FALSE(stick->collider->activeSelf());
+  EXPECT_NE(stick->collider->GetComponent<StickShooterView>(), nullptr);
+
+  own->animatedCharacter().SetPosition({1, 0, 2});
+  own->animatedCharacter().SetRotation(zen::Quat::Euler(0, 30, 0));
+  own->playerAnimEvent->MagicStick();
+  EXPECT_EQ(stick->effect->position(), own->targetRoot()->position());
+  EXPECT_LT(zen::Angle(stick->effect->rotation(), own->targetRoot()->rotation()), 0.1f);
+  EXPECT_TRUE(stick->collider->activeSelf());
+  EXPECT_TRUE(stick->blue->isPlaying());
+  Run(0.4f);
+  EXPECT_TRUE(stick->collider->activeSelf());
+  Run(0.2f);
+  EXPECT_FALSE(stick->collider->activeSelf());
+}
+
+TEST_F(MeleeBattle, TheBurstKnocksOverEveryEnemyItTouches) {
+  PlayerView* own = Soldier("MagicStickBearer", true, {0, 0, 0});
+  PlayerView* a = Soldier("Swordsman", false, {-0.6f, 0, 1.6f});
+  PlayerView* b = Soldier("Swordsman", false, {0.6f, 0, 1.6f});
+  PlayerView* far = Soldier("Swordsman", false, {0, 0, 6});
+  Run(0.3f);
+  own->playerAnimEvent->MagicStick();
+  Run(0.4f);
+  EXPECT_TRUE(a->isDead);
+  EXPECT_TRUE(b->isDead) << "the burst hurts every enemy body it touches";
+  EXPECT_FALSE(far->isDead);
+  EXPECT_FALSE(own->isDead);
+}
+
+// ---- Fights between the kinds --------------------------------------------------------------
+
+struct Duel {
+  const char* self;
+  const char* enemy;
+};
+
+class KindsDuel : public MeleeBattle, public ::testing::WithParamInterface<Duel> {};
+
+TEST_P(KindsDuel, IsDecidedByTheWeapons) {
+  int raised = 0;
+  BattleController::OnVictory.Add([&] { ++raised; });
+  for (int i = 0; i < 2; ++i) Soldier(GetParam().self, true, {-1.5f + 3.f * float(i), 0, -5});
+  for (int i = 0; i < 2; ++i) Soldier(GetParam().enemy, false, {-1.5f + 3.f * float(i), 0, 5});
+  Run(0.3f);
+  StartBattle();
+  for (int i = 0; i < 60 * 60 && raised == 0; ++i) Frame();
+  EXPECT_EQ(raised, 1) << "no side won in 60 s";
+  EXPECT_TRUE(GlobalData::isGameOver);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KindsDuel,
+                         ::testing::Values(Duel{"Samurai", "ShieldBearer"}, Duel{"Berserker", "Boxer"},
+                                           Duel{"MagicStickBearer", "Pitchforker"}, Duel{"Clubber", "Samurai"}),
+                         [](const auto& info) { return std::string(info.param.self) + "_" + info.param.enemy; });
+
+}  // namespace
+}  // namespace battle_test
