@@ -14,9 +14,7 @@
 
 namespace {
 
-void SetKinematic(const zen::Ref<zen::Rigidbody>& rb, bool kinematic) {
-  if (zen::Rigidbody* b = rb.get()) b->SetKinematic(kinematic);
-}
+void SetKinematic(const zen::Ref<zen::Rigidbody>& rb, bool kinematic) { PlayerView::SetHolderLoose(rb.get(), !kinematic); }
 
 float HorizontalDistance(zen::Vec3 a, zen::Vec3 b) {
   a.y = 0;

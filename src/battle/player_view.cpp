@@ -17,6 +17,7 @@
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/nav/nav_mesh_agent.h"
+#include "platform/physics/configurable_joint.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/puppet/puppet.h"
 #include "platform/render/mesh_renderer.h"
@@ -126,6 +127,9 @@ void PlayerView::OnDisable() {
 
 void PlayerView::Start() {
   if (zen::NavMeshAgent* a = agent.get()) a->SetAcceleration(std::numeric_limits<float>::max());
+  // A body that topples while fighting would otherwise lie for good while its character walks on.
+  if (PlayerPuppetBehaviour* b = playerPuppetBehaviour.get(); b && b->onLoseBalance.IsEmpty())
+    b->onLoseBalance.actions.Add(this, &PlayerView::Stumble);
 }
 
 void PlayerView::HandleGameStart() {
@@ -217,7 +221,7 @@ void PlayerView::Dead() {
   for (zen::Transform* h : {holder1.get(), holder2.get()}) {
     if (!h) continue;
     h->SetParent(&character, true);
-    if (zen::Rigidbody* hrb = h->gameObject().GetComponent<zen::Rigidbody>()) hrb->SetKinematic(false);
+    SetHolderLoose(h->gameObject().GetComponent<zen::Rigidbody>(), true);
   }
   if (zen::Puppet* p = puppet.get()) p->SetState(zen::Puppet::State::Dead);
 
@@ -239,8 +243,27 @@ void PlayerView::Dead() {
   gameObject().SendMessage("OnDead");
 }
 
+void PlayerView::SetHolderLoose(zen::Rigidbody* holder, bool loose) {
+  if (!holder) return;
+  holder->SetKinematic(!loose);
+  // A kinematic holder tied to a dynamic hand would drag the arm about with every swing.
+  if (auto* joint = holder->GetComponent<zen::ConfigurableJoint>(); joint && joint->connectedBody()) {
+    joint->SetAutoConfigureConnectedAnchor(true);
+    joint->SetEnabled(loose);
+  }
+}
+
+void PlayerView::Stumble() {
+  if (isDead || !isToAttack) return;
+  Fall({}, 0);
+}
+
 void PlayerView::Fall() {
   isToMove = false;
+  // A unit that lies does not walk on: a walking character leans, and the body never counts as
+  // upright again.
+  if (zen::Animator* a = anim.get()) a->SetBool(WalkHash, false);
+  if (zen::NavMeshAgent* a = agent.get()) a->SetEnabled(false);
   gameObject().SendMessage("OnFall");
 }
 

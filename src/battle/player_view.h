@@ -130,6 +130,9 @@ class PlayerView : public zen::Behaviour {
   void Fall();
   /// Pushes the ragdoll over (through the ragdoll behaviour), then Fall().
   void Fall(zen::Vec3 direction, float force);
+  /// The body has lost its balance without a blow: it lies and gets up as a knocked-over unit.
+  /// Bound to the ragdoll behaviour's onLoseBalance when that has no reaction of its own.
+  void Stumble();
   /// Walks again; sends "OnGetUp".
   void GetUp();
   /// Sends "OnFullRecovery".
@@ -138,6 +141,9 @@ class PlayerView : public zen::Behaviour {
   void ReadyToHit();
   /// Closes the hitting window.
   void ResetHitting();
+  /// A weapon holder's body turns loose (dynamic, hanging from the ragdoll's hand by the holder's
+  /// joint where it stands now) or is carried again (kinematic, the joint off).
+  static void SetHolderLoose(zen::Rigidbody* holder, bool loose);
   /// Sets the agent's destination if the agent is enabled.
   void UpdateDestination(zen::Vec3 position);
   /// Turns the target root towards the target, yaw only, smoothed over 0.3 s.

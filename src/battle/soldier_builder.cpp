@@ -12,8 +12,10 @@
 #include "platform/audio/audio_source.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/physics/capsule_collider.h"
+#include "platform/physics/configurable_joint.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/puppet/humanoid_rig.h"
+#include "platform/puppet/puppet.h"
 #include "platform/puppet/puppet_builder.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_renderer.h"
@@ -452,6 +454,17 @@ void SoldierBuilder::Build(GameObject& root, const TroopDef& troop, const TroopR
   def.muscleLayer = RAGDOLL_LAYER;
   if (!zen::PuppetBuilder::Build(*puppetObject, *rig.root, rig.muscles, def))
     zen::Log::Errorf("SoldierBuilder: the ragdoll of '%s' could not be built", troop.name.c_str());
+
+  // Loose weapon holders hang from the ragdoll's right hand, so a weapon falls with its body.
+  if (auto* puppet = puppetObject->GetComponent<zen::Puppet>(); puppet && puppet->muscleCount() > HumanoidRig::RightForearm) {
+    zen::Rigidbody* hand = puppet->muscles()[HumanoidRig::RightForearm].rigidbody.get();
+    for (GameObject* h : {holder1, holder2}) {
+      auto* joint = h->AddComponent<zen::ConfigurableJoint>();
+      for (int axis = 0; axis < 6; ++axis) joint->SetMotion(axis, zen::ConfigurableJointMotion::Locked);
+      joint->SetConnectedBody(hand);
+      joint->SetEnabled(false);
+    }
+  }
 
   MeleeEquipment::Equip(root, troop);
   look->ApplySide(true);
