@@ -247,10 +247,13 @@ void PlayerView::SetHolderLoose(zen::Rigidbody* holder, bool loose) {
   if (!holder) return;
   holder->SetKinematic(!loose);
   // A kinematic holder tied to a dynamic hand would drag the arm about with every swing.
-  if (auto* joint = holder->GetComponent<zen::ConfigurableJoint>(); joint && joint->connectedBody()) {
-    joint->SetAutoConfigureConnectedAnchor(true);
-    joint->SetEnabled(loose);
-  }
+  auto* joint = holder->GetComponent<zen::ConfigurableJoint>();
+  zen::Rigidbody* hand = joint ? joint->connectedBody() : nullptr;
+  if (!hand) return;
+  // The loose holder goes into the fist first: held where it happened to be in a swing, a weapon
+  // would stick out of a lying body into the ground.
+  if (loose) holder->transform().SetPosition(hand->transform().TransformPoint(joint->connectedAnchor()));
+  joint->SetEnabled(loose);
 }
 
 void PlayerView::Stumble() {

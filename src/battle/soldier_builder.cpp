@@ -461,6 +461,9 @@ void SoldierBuilder::Build(GameObject& root, const TroopDef& troop, const TroopR
     for (GameObject* h : {holder1, holder2}) {
       auto* joint = h->AddComponent<zen::ConfigurableJoint>();
       for (int axis = 0; axis < 6; ++axis) joint->SetMotion(axis, zen::ConfigurableJointMotion::Locked);
+      // Held at the fist, where the hand sits on the forearm.
+      joint->SetAutoConfigureConnectedAnchor(false);
+      joint->SetConnectedAnchor(hands[1]->localPosition());
       joint->SetConnectedBody(hand);
       joint->SetEnabled(false);
     }

@@ -248,3 +248,60 @@ INSTANTIATE_TEST_SUITE_P(Kinds, KindsDuel,
 
 }  // namespace
 }  // namespace battle_test
+
+// ---- Knocked over and killed: where the weapon goes ----------------------------------------
+
+namespace battle_test {
+namespace {
+
+zen::Vec3 Hips(PlayerView& v) { return v.puppet->muscles()[0].transform->position(); }
+
+TEST_F(MeleeBattle, AKnockedOverSoldierKeepsItsWeaponAndStopsWalking) {
+  PlayerView* v = Soldier("Swordsman", true, {0, 0, 0});
+  Soldier("Swordsman", false, {0, 0, 12})->isToAttack = false;
+  Run(0.3f);
+  StartBattle();
+  Run(0.5f);
+  ASSERT_TRUE(v->anim->GetBool(v->WalkHash));
+  v->Fall({0, 0.3f, -1}, 500);
+  EXPECT_FALSE(v->anim->GetBool(v->WalkHash));
+  EXPECT_FALSE(v->agent->enabled()) << "the agent waits until the unit stands again";
+  float worst = 0;
+  for (int i = 0; i < 90; ++i) {  // the flight and the lie
+    Frame();
+    worst = std::max(worst, zen::Distance(v->holder2->position(), Hips(*v)));
+  }
+  EXPECT_LT(worst, 1.6f) << "the loose weapon hangs from the hand";
+  EXPECT_GT(v->holder2->position().y, -0.2f) << "not through the ground";
+  for (int i = 0; i < 60 * 6 && !v->playerPuppetBehaviour->fullyRecovered; ++i) Frame();
+  EXPECT_TRUE(v->playerPuppetBehaviour->fullyRecovered);
+  EXPECT_LT(zen::Distance(v->holder1->localPosition(), v->holder1InitialPosition), 0.01f);
+}
+
+TEST_F(MeleeBattle, ADeadSoldiersWeaponDropsWithItsBody) {
+  PlayerView* v = Soldier("Samurai", false, {0, 0, 0});
+  Run(0.3f);
+  v->Fall({0, 0.5f, 1}, 300);
+  v->ReduceLife(1000);
+  Run(3);
+  zen::Transform* katana = v->GetComponent<PlayerSamuraiView>()->katana.get();
+  EXPECT_LT(zen::Distance(v->holder2->position(), Hips(*v)), 1.6f);
+  EXPECT_GT(v->holder2->position().y, -0.2f);
+  EXPECT_LT(zen::Distance(katana->position(), Hips(*v)), 1.6f) << "the katana is in the dead hand";
+}
+
+TEST_F(MeleeBattle, ABodyThatToppledWithoutABlowGetsUpAgain) {
+  PlayerView* v = Soldier("Clubber", true, {0, 0, 0});
+  Soldier("Swordsman", false, {0, 0, 12})->isToAttack = false;
+  Run(0.3f);
+  StartBattle();
+  Frame();
+  v->playerPuppetBehaviour->onLoseBalance.Trigger(*v->puppet);
+  EXPECT_TRUE(v->playerPuppetBehaviour->hasFallen);
+  EXPECT_FALSE(v->isToMove);
+  for (int i = 0; i < 60 * 6 && !v->isToMove; ++i) Frame();
+  EXPECT_TRUE(v->isToMove) << "it stood up and walks on";
+}
+
+}  // namespace
+}  // namespace battle_test
