@@ -4,6 +4,7 @@
 // survive every hit, unless --kill: then the red one has 1 hp, so the first hit on it kills it and
 // the pictures show where the corpse and its weapon go.
 //   zentrilo-battle-frames --out DIR [--frames 480] [--every 12] [--kill] [--pair swords|boxer|both]
+//                          [--blue TROOP --red TROOP] [--gap METRES]
 //                          [--width 800] [--height 450]
 // --pair picks the duel (both: the two pairs in neighbouring lanes; units then pick targets across
 // the pairs, as the battle's target search goes by lane).
@@ -58,6 +59,10 @@ struct Options {
   int every = 12;
   bool kill = false;
   std::string pair = "swords";
+  /// A duel of any two troops instead of the pairs (both must be given).
+  std::string blue, red;
+  /// Distance between the two lines, metres.
+  float gap = 4;
   int width = 800, height = 450;
 };
 
@@ -74,9 +79,13 @@ bool Parse(int argc, char** argv, Options& o) {
     else if (const char* v4 = value("--width")) o.width = std::atoi(v4);
     else if (const char* v5 = value("--height")) o.height = std::atoi(v5);
     else if (const char* v6 = value("--pair")) o.pair = v6;
+    else if (const char* v7 = value("--blue")) o.blue = v7;
+    else if (const char* v8 = value("--red")) o.red = v8;
+    else if (const char* v9 = value("--gap")) o.gap = float(std::atof(v9));
     else return false;
   }
   const bool pairKnown = o.pair == "swords" || o.pair == "boxer" || o.pair == "both";
+  if (o.blue.empty() != o.red.empty() || o.gap <= 0) return false;
   return pairKnown && !o.out.empty() && o.frames > 0 && o.every > 0 && o.width > 0 && o.height > 0;
 }
 
@@ -180,6 +189,7 @@ int main(int argc, char** argv) {
   Options opt;
   if (!Parse(argc, argv, opt)) {
     std::fprintf(stderr, "usage: %s --out DIR [--frames 480] [--every 12] [--kill] [--pair swords|boxer|both]\n"
+                 "       [--blue TROOP --red TROOP] [--gap METRES]\n"
                  "       [--width 800] [--height 450]\n",
                  argv[0]);
     return 2;
@@ -230,14 +240,18 @@ int main(int argc, char** argv) {
 
   // Refs: a unit's object may be destroyed during the run.
   std::vector<Ref<PlayerView>> units;
-  if (opt.pair != "boxer") {
-    units.emplace_back(Spawn(*players, "Swordsman", true, {0, 0, -2}));
-    units.emplace_back(Spawn(*players, "Swordsman", false, {0, 0, 2}));
+  const float half = opt.gap / 2;
+  if (!opt.blue.empty()) {
+    units.emplace_back(Spawn(*players, opt.blue.c_str(), true, {0, 0, -half}));
+    units.emplace_back(Spawn(*players, opt.red.c_str(), false, {0, 0, half}));
+  } else if (opt.pair != "boxer") {
+    units.emplace_back(Spawn(*players, "Swordsman", true, {0, 0, -half}));
+    units.emplace_back(Spawn(*players, "Swordsman", false, {0, 0, half}));
   }
-  if (opt.pair != "swords") {
+  if (opt.blue.empty() && opt.pair != "swords") {
     const float lane = opt.pair == "both" ? 6.f : 0.f;
-    units.emplace_back(Spawn(*players, "Boxer", true, {lane, 0, -2}));
-    units.emplace_back(Spawn(*players, "ShieldBearer", false, {lane, 0, 2}));
+    units.emplace_back(Spawn(*players, "Boxer", true, {lane, 0, -half}));
+    units.emplace_back(Spawn(*players, "ShieldBearer", false, {lane, 0, half}));
   }
   for (const Ref<PlayerView>& v : units)
     if (!v) return 1;
