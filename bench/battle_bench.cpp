@@ -1,12 +1,15 @@
-// Battle figure: the whole headless frame of a 40-against-40 battle of template soldiers running
-// at each other with their agents and puppets, the target search and the camera follow included.
+// Battle figures: the whole headless frame of a battle of template soldiers, the target search and
+// the camera follow included. A 40-against-40 charge of swordsmen at display rate, and melee armies
+// of 50, 100 and 200 a side fighting at one fixed step per frame, with the share Bullet takes.
 #include <algorithm>
-#include <chrono>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/battle_controller.h"
 #include "battle/battle_scene.h"
+#include "battle/player_puppet_behaviour.h"
 #include "battle/player_view.h"
 #include "battle/soldier_builder.h"
 #include "bench.h"
@@ -14,9 +17,12 @@
 #include "core/controller.h"
 #include "core/game_controller.h"
 #include "core/global_data.h"
+#include "levels/game_layers.h"
 #include "levels/player_controller.h"
 #include "platform/nav/nav_system.h"
 #include "platform/physics/box_collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/puppet/puppet.h"
 #include "platform/render/camera.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/resources.h"
@@ -26,73 +32,176 @@
 
 namespace {
 
-constexpr int kPerSide = 40;
-constexpr float kFrame = 1 / 60.f;
+// Where a soldier stands at the start: its template, its side and its place.
+struct Placement {
+  const char* troop;
+  bool self;
+  zen::Vec3 at;
+};
+
+// A headless battle scene: nav field, ground, the controller hub with its players and camera, and
+// the soldiers placed; the battle starts with Begin().
+class BattleField {
+ public:
+  explicit BattleField(float halfSize) {
+    zen::Time::Reset();
+    GlobalData::isGameOver = false;
+    Controller::self = nullptr;
+    world_ = std::make_unique<zen::World>();
+    world_->MakeCurrent();
+    ConfigureGameLayers();
+    EquipSoldierTemplates();
+
+    zen::NavBuildInput field;
+    const float h = halfSize;
+    field.vertices = {{-h, 0, -h}, {-h, 0, h}, {h, 0, h}, {h, 0, -h}};
+    field.indices = {0, 1, 2, 0, 2, 3};
+    world_->GetOrAddSubsystem<zen::NavSystem>().Bake(field, {});
+    zen::GameObject* ground = zen::GameObject::Create("Ground");
+    ground->SetLayer(14);
+    auto* box = ground->AddComponent<zen::BoxCollider>();
+    box->SetSize({2 * h, 1, 2 * h});
+    box->SetCenter({0, -0.5f, 0});
+
+    zen::GameObject* hubGo = zen::GameObject::Create("Controller");
+    hubGo->SetActive(false);
+    Controller* hub = hubGo->AddComponent<Controller>();
+    players_ = hubGo->AddComponent<PlayerController>();
+    hub->playerController = players_;
+    hub->battleController = hubGo->AddComponent<BattleController>();
+    zen::GameObject* rig = zen::GameObject::Create("MainCamParent");
+    zen::GameObject* camGo = zen::GameObject::Create("Main Camera", &rig->transform());
+    auto* cam = hubGo->AddComponent<Cam::CameraController>();
+    cam->mainCamParent = &rig->transform();
+    cam->mainCamera = camGo->AddComponent<zen::Camera>();
+    hub->cameraController = cam;
+    hubGo->SetActive(true);
+  }
+
+  ~BattleField() {
+    GlobalData::isInGamePlay = false;
+    world_.reset();
+    Controller::self = nullptr;
+    GameController::OnGameStart.Clear();
+    BattleController::OnVictory.Clear();
+  }
+
+  /// Instantiates one soldier; false when its template or its unit core is missing.
+  bool Place(const Placement& p) {
+    zen::GameObject* tmpl = zen::Resources::Load(SoldierBuilder::PathOf(p.troop));
+    if (!tmpl) {
+      std::fprintf(stderr, "battle bench: no template %s\n", p.troop);
+      return false;
+    }
+    zen::GameObject* u = world_->Instantiate(*tmpl);
+    u->transform().SetPosition(p.at);
+    u->transform().SetRotation(zen::Quat::Euler(0, p.self ? 0 : 180, 0));
+    PlayerView* v = u->GetComponent<PlayerView>();
+    if (!v) return false;
+    v->self = p.self;
+    SoldierBuilder::ApplySide(*u, p.self);
+    (p.self ? players_->selfPlayers : players_->opponentPlayerViews).emplace_back(v);
+    return true;
+  }
+
+  /// Lets the placed soldiers settle for `frames` frames, then starts the battle.
+  void Begin(int frames, float dt) {
+    for (int i = 0; i < frames; ++i) world_->Frame(dt);
+    GlobalData::isInGamePlay = true;
+    GameController::OnGameStart.Invoke();
+  }
+
+  zen::World& world() { return *world_; }
+
+  /// Soldiers of one side not dead yet.
+  int Alive(bool self) const {
+    int n = 0;
+    for (auto& r : self ? players_->selfPlayers : players_->opponentPlayerViews)
+      if (r && !r->isDead) ++n;
+    return n;
+  }
+
+ private:
+  std::unique_ptr<zen::World> world_;
+  PlayerController* players_ = nullptr;
+};
+
+double Median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
 
 ZEN_FIGURE(battle_frame) {
-  zen::Time::Reset();
-  GlobalData::isGameOver = false;
-  Controller::self = nullptr;
-  auto world = std::make_unique<zen::World>();
-  world->MakeCurrent();
-  EquipSoldierTemplates();
-
-  zen::NavBuildInput field;
-  field.vertices = {{-20, 0, -20}, {-20, 0, 20}, {20, 0, 20}, {20, 0, -20}};
-  field.indices = {0, 1, 2, 0, 2, 3};
-  world->GetOrAddSubsystem<zen::NavSystem>().Bake(field, {});
-  zen::GameObject* ground = zen::GameObject::Create("Ground");
-  ground->SetLayer(14);
-  auto* box = ground->AddComponent<zen::BoxCollider>();
-  box->SetSize({40, 1, 40});
-  box->SetCenter({0, -0.5f, 0});
-
-  zen::GameObject* hubGo = zen::GameObject::Create("Controller");
-  hubGo->SetActive(false);
-  Controller* hub = hubGo->AddComponent<Controller>();
-  PlayerController* players = hubGo->AddComponent<PlayerController>();
-  hub->playerController = players;
-  hub->battleController = hubGo->AddComponent<BattleController>();
-  zen::GameObject* rig = zen::GameObject::Create("MainCamParent");
-  zen::GameObject* camGo = zen::GameObject::Create("Main Camera", &rig->transform());
-  auto* cam = hubGo->AddComponent<Cam::CameraController>();
-  cam->mainCamParent = &rig->transform();
-  cam->mainCamera = camGo->AddComponent<zen::Camera>();
-  hub->cameraController = cam;
-  hubGo->SetActive(true);
-
-  zen::GameObject* tmpl = zen::Resources::Load(SoldierBuilder::PathOf("Swordsman"));
-  if (!tmpl) return;
+  constexpr int kPerSide = 40;
+  constexpr float kFrame = 1 / 60.f;
+  BattleField field(20);
   for (int i = 0; i < 2 * kPerSide; ++i) {
     const bool self = i % 2 == 0;
     const int k = i / 2;
-    zen::GameObject* u = world->Instantiate(*tmpl);
-    u->transform().SetPosition({-14.f + float(k % 10) * 3.1f, 0, (self ? -12.f : 6.f) + float(k / 10) * 1.6f});
-    u->transform().SetRotation(zen::Quat::Euler(0, self ? 0 : 180, 0));
-    PlayerView* v = u->GetComponent<PlayerView>();
-    if (!v) return;
-    v->self = self;
-    SoldierBuilder::ApplySide(*u, self);
-    (self ? players->selfPlayers : players->opponentPlayerViews).emplace_back(v);
+    if (!field.Place({"Swordsman", self,
+                      {-14.f + float(k % 10) * 3.1f, 0, (self ? -12.f : 6.f) + float(k / 10) * 1.6f}}))
+      return;
   }
-  for (int i = 0; i < 30; ++i) world->Frame(kFrame);
-  GlobalData::isInGamePlay = true;
-  GameController::OnGameStart.Invoke();
+  field.Begin(30, kFrame);
 
   // The charge and the meeting: every frame of four seconds of battle.
   std::vector<double> ms;
   ms.reserve(240);
   const long long allocs0 = zen::bench::AllocationCount();
-  for (int i = 0; i < 240; ++i) ms.push_back(zen::bench::Seconds([&] { world->Frame(kFrame); }) * 1000);
+  for (int i = 0; i < 240; ++i) ms.push_back(zen::bench::Seconds([&] { field.world().Frame(kFrame); }) * 1000);
   const double allocsPerFrame = double(zen::bench::AllocationCount() - allocs0) / 240;
-  std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
-  zen::bench::Report("battle.frame_40v40.ms", ms[ms.size() / 2], "ms");
+  zen::bench::Report("battle.frame_40v40.ms", Median(ms), "ms");
   zen::bench::Report("battle.frame_40v40.allocs_per_frame", allocsPerFrame, "allocs");
-  GlobalData::isInGamePlay = false;
-  world.reset();
-  Controller::self = nullptr;
-  GameController::OnGameStart.Clear();
-  BattleController::OnVictory.Clear();
+}
+
+// n melee soldiers a side in rows of 20 facing each other 4 m apart, the troop types mixed; the
+// warm-up lets the front rows meet, the measured frames are the melee itself (swings, knock-overs,
+// lying ragdolls getting up), one fixed step per frame.
+void RunMelee(int n) {
+  static const char* const kTroops[] = {"Swordsman", "Clubber", "Boxer", "ShieldBearer", "Pitchforker", "Samurai"};
+  constexpr int kRow = 20;
+  constexpr float kStep = 0.02f;
+  constexpr int kWarmUp = 100, kFrames = 300;
+  BattleField field(40);
+  for (int i = 0; i < 2 * n; ++i) {
+    const bool self = i % 2 == 0;
+    const int k = i / 2, row = k / kRow, col = k % kRow;
+    const float z = (2.f + float(row) * 1.6f) * (self ? -1.f : 1.f);
+    const zen::Vec3 at{(float(col) - (kRow - 1) * 0.5f) * 1.6f + (row % 2 ? 0.4f : 0.f), 0, z};
+    if (!field.Place({kTroops[(k + row) % 6], self, at})) return;
+  }
+  field.Begin(10, kStep);
+  for (int i = 0; i < kWarmUp; ++i) field.world().Frame(kStep);
+
+  auto& physics = field.world().GetOrAddSubsystem<zen::PhysicsWorld>();
+  std::vector<zen::Ref<zen::Puppet>> puppets;
+  for (zen::Puppet* p : field.world().FindObjectsOfType<zen::Puppet>()) puppets.emplace_back(p);
+  long long simulated = 0;
+  std::vector<double> ms, bulletMs;
+  ms.reserve(kFrames);
+  bulletMs.reserve(kFrames);
+  for (int i = 0; i < kFrames; ++i) {
+    ms.push_back(zen::bench::Seconds([&] { field.world().Frame(kStep); }) * 1000);
+    bulletMs.push_back(physics.lastSimulationSeconds() * 1000);
+    for (auto& p : puppets) simulated += p && !p->isFollowing() ? 1 : 0;
+  }
+  const double step = Median(ms), bullet = Median(bulletMs);
+  char name[64];
+  std::snprintf(name, sizeof name, "battle.step_%dv%d.ms", n, n);
+  zen::bench::Report(name, step, "ms");
+  std::snprintf(name, sizeof name, "battle.step_%dv%d.ratio", n, n);
+  zen::bench::Report(name, bullet > 0 ? step / bullet : 0, "x");
+  // Ragdolls simulated rather than following their animation: what the physics step pays for.
+  std::snprintf(name, sizeof name, "battle.step_%dv%d.simulated_share", n, n);
+  zen::bench::Report(name, puppets.empty() ? 0 : double(simulated) / kFrames / double(puppets.size()), "");
+  // How much of the armies is still fighting at the end: a figure on a battle already decided
+  // would flatter the step.
+  std::snprintf(name, sizeof name, "battle.step_%dv%d.alive_share", n, n);
+  zen::bench::Report(name, double(field.Alive(true) + field.Alive(false)) / (2 * n), "");
 }
 
 }  // namespace
+
+ZEN_FIGURE(battle_step) {
+  for (int n : {50, 100, 200}) RunMelee(n);
+}

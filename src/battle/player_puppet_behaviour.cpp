@@ -22,6 +22,14 @@ float HorizontalDistance(zen::Vec3 a, zen::Vec3 b) {
   return (a - b).Length();
 }
 
+bool Slumped(const zen::Puppet& p) {
+  if (p.muscleCount() == 0) return false;
+  const zen::Muscle& hips = p.muscles()[0];
+  const zen::Transform* body = hips.transform.get();
+  const zen::Transform* bone = hips.target.get();
+  return body && bone && bone->position().y - body->position().y > PlayerPuppetBehaviour::SLUMP_DISTANCE;
+}
+
 }  // namespace
 
 PlayerPuppetBehaviour::PlayerPuppetBehaviour(const PlayerPuppetBehaviour& o)
@@ -94,7 +102,22 @@ void PlayerPuppetBehaviour::OnFixedStep(float deltaTime) {
   const float normalPin = unit ? unit->normalPinWeight : 0.5f;
 
   // Only a standing body loses its balance: one getting up passes through every tilt on its way.
-  if (!hasFallen && !hasGotUp && centerOfMass.angle() > loseBalanceAngle) onLoseBalance.Trigger(*p);
+  const bool standing = !hasFallen && !hasGotUp;
+  // A fighting body woken by a touch rather than a blow is held firmly until it follows its
+  // animation again: at the loose fighting pin a simulated body sinks under its own weight. A
+  // blow loosens the pin first (Fall), so pushes still throw units over. A pin set below the
+  // fighting pin (a leap) is left alone.
+  const bool fighting = standing && fullyRecovered && unit && unit->isToAttack && !unit->isDead &&
+                        p->mode() == zen::Puppet::Mode::Active;
+  if (fighting && p->pinWeight() >= normalPin) {
+    const float want = p->isFollowing() ? normalPin : 1.f;
+    if (p->pinWeight() != want) p->SetPinWeight(want);
+  }
+  slumpDt = fighting && Slumped(*p) ? slumpDt + deltaTime : 0;
+  if (standing && (centerOfMass.angle() > loseBalanceAngle || slumpDt >= SLUMP_SECONDS)) {
+    slumpDt = 0;
+    onLoseBalance.Trigger(*p);
+  }
   if (hasFallen) {
     if (getUpDt < 1) {
       getUpDt += deltaTime / LIE_SECONDS;

@@ -32,6 +32,11 @@ class PlayerPuppetBehaviour : public zen::PuppetBehaviour {
   static constexpr float HOLDER_TWEEN_SECONDS = 0.6f;
   /// Time constant (seconds) of drawing the target root back under the body.
   static constexpr float STICK_TIME = 0.1f;
+  /// A standing body whose hips hang this far (metres) below the animated hips for SLUMP_SECONDS
+  /// has lost its balance as surely as a tilted one: a loosely pinned body that sank in a crush
+  /// does not rise again by itself.
+  static constexpr float SLUMP_DISTANCE = 0.3f;
+  static constexpr float SLUMP_SECONDS = 0.25f;
   static constexpr const char* TYPE_NAME = "PlayerPuppetBehaviour";
 
   PlayerPuppetBehaviour() = default;
@@ -84,4 +89,5 @@ class PlayerPuppetBehaviour : public zen::PuppetBehaviour {
  private:
   void CompleteRecovery();
   float uprightDt = 0;  // how long the stood-up body has been upright
+  float slumpDt = 0;    // how long the standing body's hips have hung low
 };

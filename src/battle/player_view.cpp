@@ -10,6 +10,7 @@
 #include "battle/player_puppet_behaviour.h"
 #include "battle/soldier_look.h"
 #include "core/controller.h"
+#include "core/layers.h"
 #include "core/game_controller.h"
 #include "core/wait.h"
 #include "economy/score_manager.h"
@@ -17,6 +18,7 @@
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/nav/nav_mesh_agent.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/configurable_joint.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/puppet/puppet.h"
@@ -223,7 +225,11 @@ void PlayerView::Dead() {
     h->SetParent(&character, true);
     SetHolderLoose(h->gameObject().GetComponent<zen::Rigidbody>(), true);
   }
-  if (zen::Puppet* p = puppet.get()) p->SetState(zen::Puppet::State::Dead);
+  if (zen::Puppet* p = puppet.get()) {
+    p->SetState(zen::Puppet::State::Dead);
+    for (const zen::Muscle& m : p->muscles())
+      if (zen::Collider* c = m.collider.get()) c->gameObject().SetLayer(Layers::CORPSE);
+  }
 
   Controller* hub = Controller::self.get();
   if (!hub) return;

@@ -35,6 +35,9 @@ using zen::Vec3;
 
 namespace {
 
+// Mass of a weapon holder's body (kg).
+constexpr float HOLDER_MASS = 0.3f;
+
 // Fixed colours of the figure's extras.
 constexpr Color kHair = Color::Hex(0x6b3e1e);
 constexpr Color kBrow = Color::Hex(0x4a2e1a);
@@ -434,9 +437,14 @@ void SoldierBuilder::Build(GameObject& root, const TroopDef& troop, const TroopR
   GameObject* holder1 = GameObject::Create("Holder1", &character.transform());
   holder1->transform().SetLocalPosition(Vec3{0.3f, 0.95f, -0.02f} * k);
   holder1->AddComponent<zen::Animator>(SoldierAnimations::WeaponController());
-  holder1->AddComponent<zen::Rigidbody>()->SetKinematic(true);
+  // Light, so a loose weapon hanging from the hand does not swing the arm about.
+  auto* holderBody = holder1->AddComponent<zen::Rigidbody>();
+  holderBody->SetKinematic(true);
+  holderBody->SetMass(HOLDER_MASS);
   GameObject* holder2 = GameObject::Create("Holder2", &holder1->transform());
-  holder2->AddComponent<zen::Rigidbody>()->SetKinematic(true);
+  holderBody = holder2->AddComponent<zen::Rigidbody>();
+  holderBody->SetKinematic(true);
+  holderBody->SetMass(HOLDER_MASS);
 
   // The navigation agent walks on its own object; the body is pulled after it.
   GameObject* agentObject = GameObject::Create("Agent", &root.transform());
@@ -455,6 +463,15 @@ void SoldierBuilder::Build(GameObject& root, const TroopDef& troop, const TroopR
   if (!zen::PuppetBuilder::Build(*puppetObject, *rig.root, rig.muscles, def))
     zen::Log::Errorf("SoldierBuilder: the ragdoll of '%s' could not be built", troop.name.c_str());
 
+  if (auto* puppet = puppetObject->GetComponent<zen::Puppet>()) {
+    // A soldier woken by a touch walks and swings on while simulated: its legs and arms never sit
+    // as close to the animation as a body standing still, so it returns to following its
+    // animation within a looser reach. Corpses nobody strikes are frozen after a second.
+    puppet->settleDistance = 0.12f;
+    puppet->settleSpeed = 2.5f;
+    puppet->settleTime = 0.3f;
+    puppet->freezeDeadAfter = 1;
+  }
   // Loose weapon holders hang from the ragdoll's right hand, so a weapon falls with its body.
   if (auto* puppet = puppetObject->GetComponent<zen::Puppet>(); puppet && puppet->muscleCount() > HumanoidRig::RightForearm) {
     zen::Rigidbody* hand = puppet->muscles()[HumanoidRig::RightForearm].rigidbody.get();

@@ -2,7 +2,7 @@
 // The numbers index the engine's layer table, which the project configures with the same numbering.
 #pragma once
 
-/// Physics layers 8 to 20 and the katana tag.
+/// Physics layers 8 to 21 and the katana tag.
 struct Layers {
   /// Unit bodies.
   static constexpr int PLAYER = 8;
@@ -22,6 +22,9 @@ struct Layers {
   /// Shields: arrows and spears that hit one are stopped.
   static constexpr int SHIELD = 19;
   static constexpr int LINE = 20;
+  /// Ragdolls of the dead: they rest on the ground and take blows, and the living walk through
+  /// them, so a battlefield strewn with bodies costs nothing once they lie still.
+  static constexpr int CORPSE = 21;
 
   /// Objects with this tag block projectiles.
   static constexpr const char* KATANA_TAG = "Katana";

@@ -5,7 +5,7 @@
 
 void ConfigureGameLayers() {
   using zen::Physics;
-  constexpr int kFirst = Layers::PLAYER, kLast = Layers::LINE;
+  constexpr int kFirst = Layers::PLAYER, kLast = Layers::CORPSE;
   // Dead zones only catch unit bodies; nothing else should trip them or rest on them.
   for (int l = 0; l < 32; ++l)
     if (l != Layers::PLAYER) Physics::IgnoreLayerCollision(Layers::DEAD, l);
@@ -19,5 +19,9 @@ void ConfigureGameLayers() {
   Physics::IgnoreLayerCollision(Layers::SHIELD, Layers::PLAYER);
   Physics::IgnoreLayerCollision(Layers::SHIELD, Layers::RAGDOLL);
   Physics::IgnoreLayerCollision(Layers::SHIELD, Layers::SHIELD);
-  static_assert(kFirst == 8 && kLast == 20, "the game's layers are 8 to 20");
+  // Corpses meet only the ground and the blows and missiles that strike them.
+  for (int l = 0; l < 32; ++l)
+    if (l != Layers::GROUND && l != Layers::SELFWEAPON && l != Layers::ARROW && l != Layers::POISON)
+      Physics::IgnoreLayerCollision(Layers::CORPSE, l);
+  static_assert(kFirst == 8 && kLast == 21, "the game's layers are 8 to 21");
 }

@@ -312,7 +312,14 @@ void PhysicsImpl::MarkColliderDirty(Collider* c) {
 
 void PhysicsImpl::AddJoint(Joint* j) {
   if (j->slot_) return;
-  auto s = std::make_unique<JointSlot>();
+  // Slots of removed joints are reused: ragdolls switch joints off and on in play.
+  std::unique_ptr<JointSlot> s;
+  if (!freeJoints.empty()) {
+    s = std::move(freeJoints.back());
+    freeJoints.pop_back();
+  } else {
+    s = std::make_unique<JointSlot>();
+  }
   s->joint = j;
   j->slot_ = s.get();
   joints.push_back(std::move(s));
@@ -324,7 +331,11 @@ void PhysicsImpl::RemoveJoint(Joint* j) {
   if (!s) return;
   if (s->constraint) world->removeConstraint(s->constraint.get());
   j->slot_ = nullptr;
-  joints.erase(std::find_if(joints.begin(), joints.end(), [s](auto& p) { return p.get() == s; }));
+  auto it = std::find_if(joints.begin(), joints.end(), [s](auto& p) { return p.get() == s; });
+  std::unique_ptr<JointSlot> freed = std::move(*it);
+  joints.erase(it);
+  *freed = JointSlot{};
+  freeJoints.push_back(std::move(freed));
 }
 
 void PhysicsImpl::MarkJointDirty(Joint* j, bool geometry) {
@@ -883,6 +894,19 @@ void PhysicsImpl::ProjectJoints() {
   }
 }
 
+void PhysicsImpl::SortWriteOrderByDepth() {
+  // A stable counting sort into kept buffers: std::stable_sort takes a heap buffer on every call,
+  // and re-parenting in play (a dropped weapon holder) asks for this order again.
+  int deepest = 0;
+  for (BodySlot* b : writeOrder) deepest = std::max(deepest, b->depth);
+  depthStarts.assign(size_t(deepest) + 2, 0);
+  for (BodySlot* b : writeOrder) ++depthStarts[size_t(b->depth) + 1];
+  for (size_t d = 1; d < depthStarts.size(); ++d) depthStarts[d] += depthStarts[d - 1];
+  orderScratch.resize(writeOrder.size());
+  for (BodySlot* b : writeOrder) orderScratch[depthStarts[size_t(b->depth)]++] = b;
+  writeOrder.swap(orderScratch);
+}
+
 void PhysicsImpl::PostStep() {
   ProjectJoints();
   // Transforms follow bodies, parents first so a child's world pose is set against its parent's.
@@ -898,8 +922,7 @@ void PhysicsImpl::PostStep() {
       reorder = true;
     }
   }
-  if (reorder)
-    std::stable_sort(writeOrder.begin(), writeOrder.end(), [](BodySlot* x, BodySlot* y) { return x->depth < y->depth; });
+  if (reorder) SortWriteOrderByDepth();
   for (BodySlot* b : writeOrder) {
     if (!b->inWorld) continue;
     Transform& t = b->rb->transform();

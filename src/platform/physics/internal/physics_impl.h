@@ -150,6 +150,8 @@ struct PhysicsImpl {
   void PreStep();
   void StepBullet(float dt);
   void PostStep();
+  /// Orders writeOrder by body depth, parents first, keeping the order within a depth.
+  void SortWriteOrderByDepth();
   /// Moves connected bodies back within their joints' projection distance.
   void ProjectJoints();
   void Deliver(bool sendStay);
@@ -179,7 +181,10 @@ struct PhysicsImpl {
   std::vector<std::unique_ptr<BodySlot>> bodies;  // registration order
   std::vector<std::unique_ptr<ColliderSlot>> colliders;
   std::vector<std::unique_ptr<JointSlot>> joints;
+  std::vector<std::unique_ptr<JointSlot>> freeJoints;  // removed slots, reused by AddJoint
   std::vector<BodySlot*> writeOrder;  // parents before children
+  std::vector<BodySlot*> orderScratch;  // buffers of SortWriteOrderByDepth
+  std::vector<size_t> depthStarts;
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> ignoredPairs;
   GroupFilter groupFilter;
   std::vector<uint8_t> groupNoSelf;  // by group id: 1 when its members do not collide with each other
