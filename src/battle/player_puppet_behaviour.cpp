@@ -109,11 +109,18 @@ void PlayerPuppetBehaviour::OnFixedStep(float deltaTime) {
   // fighting pin (a leap) is left alone.
   const bool fighting = standing && fullyRecovered && unit && unit->isToAttack && !unit->isDead &&
                         p->mode() == zen::Puppet::Mode::Active;
+  const bool touched = fighting && p->pinWeight() >= normalPin && !p->isFollowing();
+  touchedDt = touched ? touchedDt + deltaTime : 0;
+  slumpDt = fighting && Slumped(*p) ? slumpDt + deltaTime : 0;
+  // A walking body leans well past the upright test of getting up; half the balance limit will do.
+  if (touched && touchedDt >= TOUCH_HOLD_SECONDS && slumpDt == 0 && centerOfMass.angle() < loseBalanceAngle / 2) {
+    p->Settle();
+    touchedDt = 0;
+  }
   if (fighting && p->pinWeight() >= normalPin) {
     const float want = p->isFollowing() ? normalPin : 1.f;
     if (p->pinWeight() != want) p->SetPinWeight(want);
   }
-  slumpDt = fighting && Slumped(*p) ? slumpDt + deltaTime : 0;
   if (standing && (centerOfMass.angle() > loseBalanceAngle || slumpDt >= SLUMP_SECONDS)) {
     slumpDt = 0;
     onLoseBalance.Trigger(*p);

@@ -37,6 +37,9 @@ class PlayerPuppetBehaviour : public zen::PuppetBehaviour {
   /// does not rise again by itself.
   static constexpr float SLUMP_DISTANCE = 0.3f;
   static constexpr float SLUMP_SECONDS = 0.25f;
+  /// A fighting body woken by a touch is held at full pin this long (seconds), then handed back to
+  /// its animation if it still stands: a soldier walking and swinging never rests on its pose.
+  static constexpr float TOUCH_HOLD_SECONDS = 0.4f;
   static constexpr const char* TYPE_NAME = "PlayerPuppetBehaviour";
 
   PlayerPuppetBehaviour() = default;
@@ -90,4 +93,5 @@ class PlayerPuppetBehaviour : public zen::PuppetBehaviour {
   void CompleteRecovery();
   float uprightDt = 0;  // how long the stood-up body has been upright
   float slumpDt = 0;    // how long the standing body's hips have hung low
+  float touchedDt = 0;  // how long the fighting body has been simulated without a blow
 };

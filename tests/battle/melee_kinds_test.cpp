@@ -11,6 +11,7 @@
 #include "battle/player_samurai_view.h"
 #include "battle/player_shield_view.h"
 #include "battle/stick_shooter_view.h"
+#include "core/layers.h"
 #include "melee_fixture.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/physics/configurable_joint.h"
@@ -288,6 +289,31 @@ TEST_F(MeleeBattle, ADeadSoldiersWeaponDropsWithItsBody) {
   EXPECT_LT(zen::Distance(v->holder2->position(), Hips(*v)), 1.6f);
   EXPECT_GT(v->holder2->position().y, -0.2f);
   EXPECT_LT(zen::Distance(katana->position(), Hips(*v)), 1.6f) << "the katana is in the dead hand";
+  // The living walk through corpses; blows still reach them.
+  for (const zen::Muscle& m : v->puppet->muscles()) EXPECT_EQ(m.collider->gameObject().layer(), Layers::CORPSE);
+}
+
+TEST_F(MeleeBattle, AFightingBodyWokenByATouchHoldsFirmUntilItFollowsAgain) {
+  PlayerView* v = Soldier("Swordsman", true, {0, 0, 0});
+  Soldier("Swordsman", false, {0, 0, 30})->isToAttack = false;
+  Run(0.3f);
+  StartBattle();
+  for (int i = 0; i < 120 && !v->puppet->isFollowing(); ++i) Frame();
+  ASSERT_TRUE(v->puppet->isFollowing());
+  EXPECT_FLOAT_EQ(v->puppet->pinWeight(), v->normalPinWeight);
+  v->puppet->WakeUp();  // a touch: no blow, so no fall
+  Frame();
+  Frame();
+  EXPECT_FLOAT_EQ(v->puppet->pinWeight(), 1);
+  float lowest = 10;
+  for (int i = 0; i < 120 && !v->puppet->isFollowing(); ++i) {
+    Frame();
+    lowest = std::min(lowest, Hips(*v).y);
+  }
+  EXPECT_TRUE(v->puppet->isFollowing()) << "it settles back into its animation";
+  EXPECT_GT(lowest, 0.75f) << "held up while simulated";
+  EXPECT_FLOAT_EQ(v->puppet->pinWeight(), v->normalPinWeight);
+  EXPECT_TRUE(v->playerPuppetBehaviour->fullyRecovered);
 }
 
 TEST_F(MeleeBattle, ABodyThatToppledWithoutABlowGetsUpAgain) {

@@ -391,6 +391,12 @@ void Puppet::SnapMusclesToTargets() {
   }
 }
 
+void Puppet::Settle() {
+  if (following_ || mode_ != Mode::Active || !initiated_ || !isAlive() || pinWeight_ < followPinThreshold) return;
+  wakeRequested_ = false;
+  SetFollowing(true);
+}
+
 void Puppet::SetFollowing(bool follow) {
   following_ = follow;
   settledFor_ = 0;

@@ -110,6 +110,10 @@ class Puppet : public Behaviour {
   bool isFollowing() const { return following_; }
   /// Makes the muscles dynamic now (no effect in Kinematic or Disabled mode).
   void WakeUp();
+  /// Hands a simulated body back to its animation now, as if it had settled (Active mode, alive,
+  /// pin weight at least followPinThreshold; otherwise nothing): for bodies that stay near their
+  /// animation without ever resting on it, such as one walking on after a touch.
+  void Settle();
   /// A force on one muscle; wakes the puppet first so the force is not lost.
   void AddForce(int muscleIndex, const Vec3& force, ForceMode mode = ForceMode::Impulse);
   void AddForceAtPosition(int muscleIndex, const Vec3& force, const Vec3& position,
