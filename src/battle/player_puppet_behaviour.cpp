@@ -100,6 +100,14 @@ void PlayerPuppetBehaviour::OnFixedStep(float deltaTime) {
   if (!p) return;
   PlayerView* unit = playerView.get();
   const float normalPin = unit ? unit->normalPinWeight : 0.5f;
+  // A corpse neither loses its balance, lies out its two seconds nor stands up; its animated
+  // character is still drawn after it below.
+  if (!unit || !unit->isDead) Balance(*p, unit, normalPin, deltaTime);
+  Stick(*p, unit, deltaTime);
+}
+
+void PlayerPuppetBehaviour::Balance(zen::Puppet& puppetRef, PlayerView* unit, float normalPin, float deltaTime) {
+  zen::Puppet* p = &puppetRef;
 
   // Only a standing body loses its balance: one getting up passes through every tilt on its way.
   const bool standing = !hasFallen && !hasGotUp;
@@ -146,7 +154,10 @@ void PlayerPuppetBehaviour::OnFixedStep(float deltaTime) {
     hasGotUp = false;
     ResetHolders();
   }
+}
 
+void PlayerPuppetBehaviour::Stick(zen::Puppet& puppetRef, PlayerView* unit, float deltaTime) {
+  zen::Puppet* p = &puppetRef;
   if (p->mode() != zen::Puppet::Mode::Active || !unit || p->muscleCount() == 0) return;
   zen::Transform* root = p->targetRoot();
   zen::Transform* holder1 = unit->holder1.get();
