@@ -5,6 +5,7 @@
 #include "battle/player_weapon_view.h"
 #include "battle/soldier_builder.h"
 #include "battle_fixture.h"
+#include "melee_fixture.h"
 #include "platform/anim/animator.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_system.h"
@@ -15,36 +16,10 @@
 namespace battle_test {
 namespace {
 
-class BattleRun : public BattleFixture {
+class BattleRun : public MeleeBattle {
  protected:
-  BattleRun() {
-    zen::Resources::ClearAll();
-    EquipSoldierTemplates();
-    zen::NavBuildInput field;
-    field.vertices = {{-20, 0, -20}, {-20, 0, 20}, {20, 0, 20}, {20, 0, -20}};
-    field.indices = {0, 1, 2, 0, 2, 3};
-    EXPECT_TRUE(world->GetOrAddSubsystem<zen::NavSystem>().Bake(field, {}));
-    zen::GameObject* ground = zen::GameObject::Create("Ground");
-    ground->SetLayer(14);
-    auto* box = ground->AddComponent<zen::BoxCollider>();
-    box->SetSize({40, 1, 40});
-    box->SetCenter({0, -0.5f, 0});
-  }
-  ~BattleRun() override { zen::Resources::ClearAll(); }
-
   PlayerView* Soldier(bool self, zen::Vec3 at, const char* troop = "Swordsman") {
-    zen::GameObject* t = zen::Resources::Load(SoldierBuilder::PathOf(troop));
-    EXPECT_NE(t, nullptr);
-    if (!t) return nullptr;
-    zen::GameObject* u = world->Instantiate(*t);
-    u->transform().SetPosition(at);
-    u->transform().SetRotation(zen::Quat::Euler(0, self ? 0 : 180, 0));
-    PlayerView* v = u->GetComponent<PlayerView>();
-    EXPECT_NE(v, nullptr);
-    v->self = self;
-    SoldierBuilder::ApplySide(*u, self);
-    (self ? players->selfPlayers : players->opponentPlayerViews).emplace_back(v);
-    return v;
+    return MeleeBattle::Soldier(troop, self, at);
   }
 
   static float Gap(PlayerView& a, PlayerView& b) {
