@@ -152,6 +152,12 @@ ZEN_FIGURE(battle_frame) {
   const double allocsPerFrame = double(zen::bench::AllocationCount() - allocs0) / 240;
   zen::bench::Report("battle.frame_40v40.ms", Median(ms), "ms");
   zen::bench::Report("battle.frame_40v40.allocs_per_frame", allocsPerFrame, "allocs");
+  // The first blows grow the pools (routines, tweens, joint slots, child lists); the next four
+  // seconds of the same battle show what is left once they have grown.
+  const long long allocs1 = zen::bench::AllocationCount();
+  for (int i = 0; i < 240; ++i) field.world().Frame(kFrame);
+  zen::bench::Report("battle.frame_40v40.later_allocs_per_frame", double(zen::bench::AllocationCount() - allocs1) / 240,
+                     "allocs");
 }
 
 // n melee soldiers a side in rows of 20 facing each other 4 m apart, the troop types mixed; the

@@ -1,5 +1,7 @@
 #include "platform/scene/component.h"
 
+#include <new>
+
 #include "platform/scene/game_object.h"
 #include "platform/scene/log.h"
 #include "platform/scene/world.h"
@@ -26,6 +28,43 @@ void Component::StopCoroutine(RoutineHandle h) { gameObject_->world().StopRoutin
 void Component::StopAllCoroutines() { gameObject_->world().StopRoutines(this); }
 
 void Component::SendMessage(std::string_view name) { gameObject_->SendMessage(name); }
+
+namespace internal {
+namespace {
+
+// Frames up to kLargestPooled bytes are kept in free lists by 64-byte size class and reused; the
+// game's routines are small and few sizes occur. Routines live on the main thread.
+constexpr std::size_t kClass = 64, kLargestPooled = 2048;
+struct FreeFrame {
+  FreeFrame* next;
+};
+FreeFrame* g_freeFrames[kLargestPooled / kClass + 1] = {};
+
+std::size_t ClassOf(std::size_t size) { return (size + kClass - 1) / kClass; }
+
+}  // namespace
+
+void* AllocateRoutineFrame(std::size_t size) {
+  if (size > kLargestPooled) return ::operator new(size);
+  FreeFrame*& head = g_freeFrames[ClassOf(size)];
+  if (FreeFrame* f = head) {
+    head = f->next;
+    return f;
+  }
+  return ::operator new(ClassOf(size) * kClass);
+}
+
+void FreeRoutineFrame(void* frame, std::size_t size) noexcept {
+  if (!frame) return;
+  if (size > kLargestPooled) {
+    ::operator delete(frame);
+    return;
+  }
+  FreeFrame*& head = g_freeFrames[ClassOf(size)];
+  head = new (frame) FreeFrame{head};
+}
+
+}  // namespace internal
 
 void Routine::promise_type::unhandled_exception() {
   Log::Error("a routine threw an exception");

@@ -1,12 +1,37 @@
 #include "platform/scene/log.h"
 
 #include <cstdio>
-#include <deque>
+#include <vector>
 
 namespace zen {
 namespace {
-std::deque<LogLine>& Ring() {
-  static std::deque<LogLine> ring;
+// A circle of kCapacity lines whose strings keep their buffers: once it has gone round, writing
+// a line allocates nothing unless it is longer than the one it replaces.
+struct Ring {
+  std::vector<LogLine> lines;
+  size_t first = 0, count = 0;
+
+  LogLine& Next() {
+    if (count == lines.size() && lines.size() < Log::kCapacity) {  // still growing: first is 0
+      ++count;
+      return lines.emplace_back();
+    }
+    if (count == lines.size()) {  // full: the oldest line makes room
+      LogLine& l = lines[first];
+      first = (first + 1) % lines.size();
+      return l;
+    }
+    ++count;
+    return lines[(first + count - 1) % lines.size()];
+  }
+  template <class F>
+  void ForEach(F&& f) const {
+    for (size_t i = 0; i < count; ++i) f(lines[(first + i) % lines.size()]);
+  }
+};
+
+Ring& TheRing() {
+  static Ring ring;
   return ring;
 }
 bool g_echo = true;
@@ -28,9 +53,9 @@ const char* ToString(LogLevel level) {
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
-  auto& ring = Ring();
-  if (ring.size() >= kCapacity) ring.pop_front();
-  ring.push_back({level, std::string(text)});
+  LogLine& line = TheRing().Next();
+  line.level = level;
+  line.text.assign(text);
   if (g_echo) std::fprintf(stderr, "[%s] %.*s\n", ToString(level), int(text.size()), text.data());
 }
 
@@ -38,15 +63,23 @@ void Log::Infof(const char* fmt, ...) { va_list a; va_start(a, fmt); WriteV(LogL
 void Log::Warningf(const char* fmt, ...) { va_list a; va_start(a, fmt); WriteV(LogLevel::Warning, fmt, a); va_end(a); }
 void Log::Errorf(const char* fmt, ...) { va_list a; va_start(a, fmt); WriteV(LogLevel::Error, fmt, a); va_end(a); }
 
-std::vector<LogLine> Log::Lines() { return {Ring().begin(), Ring().end()}; }
-
-bool Log::Contains(std::string_view needle) {
-  for (auto& l : Ring())
-    if (l.text.find(needle) != std::string::npos) return true;
-  return false;
+std::vector<LogLine> Log::Lines() {
+  std::vector<LogLine> out;
+  out.reserve(TheRing().count);
+  TheRing().ForEach([&](const LogLine& l) { out.push_back(l); });
+  return out;
 }
 
-void Log::Clear() { Ring().clear(); }
+bool Log::Contains(std::string_view needle) {
+  bool found = false;
+  TheRing().ForEach([&](const LogLine& l) { found = found || l.text.find(needle) != std::string::npos; });
+  return found;
+}
+
+void Log::Clear() {
+  // The lines keep their buffers for the next round.
+  TheRing().first = TheRing().count = 0;
+}
 void Log::SetEcho(bool echo) { g_echo = echo; }
 
 }  // namespace zen

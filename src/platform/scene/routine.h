@@ -12,6 +12,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -40,6 +41,11 @@ struct RoutineEntry {
 
 /// Called by waits: records what the entry waits for.
 void BeginWait(RoutineEntry* e, std::coroutine_handle<> h, WaitKind kind, double seconds);
+
+/// Coroutine frames come from per-size free lists: a routine started for every hit (a re-arm
+/// wait) would otherwise cost a heap allocation each time.
+void* AllocateRoutineFrame(std::size_t size);
+void FreeRoutineFrame(void* frame, std::size_t size) noexcept;
 }  // namespace internal
 
 /// A started routine; used to stop it.
@@ -69,6 +75,8 @@ class [[nodiscard]] Routine {
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+    static void* operator new(std::size_t size) { return internal::AllocateRoutineFrame(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { internal::FreeRoutineFrame(frame, size); }
   };
   using Handle = std::coroutine_handle<promise_type>;
 

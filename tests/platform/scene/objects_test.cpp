@@ -273,5 +273,30 @@ TEST(Resources, DataPathsNeverLeaveTheAssetsFolder) {
   Log::SetEcho(true);
 }
 
+// The log keeps the newest lines in order, round and round its ring, and starts afresh after Clear.
+TEST(LogRing, KeepsTheNewestLinesInOrderAcrossWrapsAndClears) {
+  Log::SetEcho(false);
+  Log::Clear();
+  const size_t cap = Log::kCapacity;
+  for (size_t total : {size_t(3), cap, cap + 7, 3 * cap + 1}) {
+    SCOPED_TRACE(total);
+    Log::Clear();
+    for (size_t i = 0; i < total; ++i) Log::Infof("line %zu%s", i, i % 5 ? "" : " with a tail long enough to need its own buffer");
+    const auto lines = Log::Lines();
+    const size_t kept = std::min(total, cap);
+    ASSERT_EQ(lines.size(), kept);
+    const size_t first = total - kept;
+    for (size_t k : {size_t(0), kept / 2, kept - 1}) {
+      const size_t i = first + k;
+      EXPECT_EQ(lines[k].text.rfind("line " + std::to_string(i), 0), 0u) << k;
+      EXPECT_EQ(lines[k].text.find("tail") != std::string::npos, i % 5 == 0) << k;
+    }
+    EXPECT_TRUE(Log::Contains("line " + std::to_string(total - 1)));
+  }
+  Log::Clear();
+  EXPECT_TRUE(Log::Lines().empty());
+  Log::SetEcho(true);
+}
+
 }  // namespace
 }  // namespace zen::test
