@@ -14,7 +14,7 @@
 
 namespace {
 
-void SetKinematic(const zen::Ref<zen::Rigidbody>& rb, bool kinematic) { PlayerView::SetHolderLoose(rb.get(), !kinematic); }
+void SetLoose(const zen::Ref<zen::Rigidbody>& holder, bool loose) { PlayerView::SetHolderLoose(holder.get(), loose); }
 
 float HorizontalDistance(zen::Vec3 a, zen::Vec3 b) {
   a.y = 0;
@@ -79,8 +79,8 @@ void PlayerPuppetBehaviour::Fall(zen::Vec3 direction, float force) {
       holder2->SetParent(holder1->parent(), true);
     if (zen::Animator* a = unit->holder1Animator.get()) a->SetEnabled(false);
   }
-  SetKinematic(holder1Rb, false);
-  SetKinematic(holder2Rb, false);
+  SetLoose(holder1Rb, true);
+  SetLoose(holder2Rb, true);
   if (zen::Puppet* p = puppet.get()) {
     if (unit) p->SetPinWeight(unit->normalPinWeight);
     if (p->muscleCount() > 0) p->AddForce(0, direction * force, zen::ForceMode::Impulse);
@@ -102,13 +102,11 @@ void PlayerPuppetBehaviour::OnFixedStep(float deltaTime) {
   const float normalPin = unit ? unit->normalPinWeight : 0.5f;
   // A corpse neither loses its balance, lies out its two seconds nor stands up; its animated
   // character is still drawn after it below.
-  if (!unit || !unit->isDead) Balance(*p, unit, normalPin, deltaTime);
-  Stick(*p, unit, deltaTime);
+  if (!unit || !unit->isDead) Balance(p, unit, normalPin, deltaTime);
+  Stick(p, unit, deltaTime);
 }
 
-void PlayerPuppetBehaviour::Balance(zen::Puppet& puppetRef, PlayerView* unit, float normalPin, float deltaTime) {
-  zen::Puppet* p = &puppetRef;
-
+void PlayerPuppetBehaviour::Balance(zen::Puppet* p, PlayerView* unit, float normalPin, float deltaTime) {
   // Only a standing body loses its balance: one getting up passes through every tilt on its way.
   const bool standing = !hasFallen && !hasGotUp;
   // A fighting body woken by a touch rather than a blow is held firmly until it follows its
@@ -156,9 +154,7 @@ void PlayerPuppetBehaviour::Balance(zen::Puppet& puppetRef, PlayerView* unit, fl
   }
 }
 
-void PlayerPuppetBehaviour::Stick(zen::Puppet& puppetRef, PlayerView* unit, float deltaTime) {
-  zen::Puppet* p = &puppetRef;
-  if (p->mode() != zen::Puppet::Mode::Active || !unit || p->muscleCount() == 0) return;
+void PlayerPuppetBehaviour::Stick(zen::Puppet* p, PlayerView* unit, float deltaTime) {  if (p->mode() != zen::Puppet::Mode::Active || !unit || p->muscleCount() == 0) return;
   zen::Transform* root = p->targetRoot();
   zen::Transform* holder1 = unit->holder1.get();
   zen::Transform* hips = p->muscles()[0].transform.get();
@@ -173,8 +169,8 @@ void PlayerPuppetBehaviour::Stick(zen::Puppet& puppetRef, PlayerView* unit, floa
 void PlayerPuppetBehaviour::ResetHolders() {
   PlayerView* unit = playerView.get();
   if (!unit || unit->isDead) return;
-  SetKinematic(holder1Rb, true);
-  SetKinematic(holder2Rb, true);
+  SetLoose(holder1Rb, false);
+  SetLoose(holder2Rb, false);
   zen::Transform* holder1 = unit->holder1.get();
   zen::Transform* holder2 = unit->holder2.get();
   if (!holder1) {

@@ -93,9 +93,9 @@ class PlayerPuppetBehaviour : public zen::PuppetBehaviour {
  private:
   void CompleteRecovery();
   /// Losing balance, lying, getting up and the fighting pin (living units).
-  void Balance(zen::Puppet& p, PlayerView* unit, float normalPin, float deltaTime);
+  void Balance(zen::Puppet* p, PlayerView* unit, float normalPin, float deltaTime);
   /// Draws the animated character back under the physical body.
-  void Stick(zen::Puppet& p, PlayerView* unit, float deltaTime);
+  void Stick(zen::Puppet* p, PlayerView* unit, float deltaTime);
   float uprightDt = 0;  // how long the stood-up body has been upright
   float slumpDt = 0;    // how long the standing body's hips have hung low
   float touchedDt = 0;  // how long the fighting body has been simulated without a blow
