@@ -314,7 +314,7 @@ void MeleeEquipment::Equip(GameObject& root, const TroopDef& troop) {
     GameObject* shield = Model(*holder1, "Shield", "WeaponShield", Shield, k, 0);
     Arm<ShieldView>(*shield, {0, 0, 0.05f}, {0.9f, 0.9f, 0.35f});
     bearer->shield = &shield->transform();
-    bearer->SetShieldToHolder();
+    PlayerShieldView::Carry(bearer->shield.get(), holder1, bearer->holderShieldTransform.get());
   } else if (kind == "MagicStick") {
     auto* bearer = root.AddComponent<PlayerMagicStickView>();
     bearer->rightHand = rightHand;
@@ -322,7 +322,7 @@ void MeleeEquipment::Equip(GameObject& root, const TroopDef& troop) {
     bearer->rightHandShieldTransform = Mount(*rightHand, "RightHandStickPose", Vec3{0, -0.04f, 0} * k, kInHand);
     GameObject* stick = Model(*holder1, "Stick", "WeaponStick", Stick, k, 0);
     bearer->stick = &stick->transform();
-    bearer->SetShieldToHolder();
+    PlayerShieldView::Carry(bearer->stick.get(), holder1, bearer->holderShieldTransform.get());
     // The burst: placed at the bearer when it goes off, its hit object live for half a second.
     GameObject* effect = GameObject::Create("MagicBurst", &root.transform());
     bearer->effect = &effect->transform();

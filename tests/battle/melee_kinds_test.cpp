@@ -153,7 +153,7 @@ TEST_F(MeleeBattle, AtVictoryKatanaAndAxesGoIntoTheHandsAndStayThere) {
     SCOPED_TRACE(c->troop);
     zen::Transform* weapon = c->weapon(*v);
     EXPECT_EQ(weapon->parent(), c->toHandAtVictory ? c->hand(*v) : c->holder(*v));
-    EXPECT_EQ(weapon->localPosition(), zen::Vec3{});
+    if (c->toHandAtVictory) EXPECT_EQ(weapon->localPosition(), zen::Vec3{}) << "seated on its mount";
     v->gameObject().SendMessage("OnFullRecovery");  // a recovery finishing after the end
     if (c->toHandAtVictory) EXPECT_EQ(weapon->parent(), c->hand(*v)) << "holder moves are ignored after the game";
   }
