@@ -114,12 +114,7 @@ class BattleField {
   zen::World& world() { return *world_; }
 
   /// Soldiers of one side not dead yet.
-  int Alive(bool self) const {
-    int n = 0;
-    for (auto& r : self ? players_->selfPlayers : players_->opponentPlayerViews)
-      if (r && !r->isDead) ++n;
-    return n;
-  }
+  int Alive(bool self) const { return PlayerView::CountAlive(self ? players_->selfPlayers : players_->opponentPlayerViews); }
 
  private:
   std::unique_ptr<zen::World> world_;

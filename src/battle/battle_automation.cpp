@@ -32,13 +32,6 @@ PlayerController* Players() {
   return hub ? hub->playerController.get() : nullptr;
 }
 
-int Alive(const std::vector<zen::Ref<PlayerView>>& list) {
-  int n = 0;
-  for (auto& r : list)
-    if (r && !r->isDead) ++n;
-  return n;
-}
-
 // Millimetres are enough for a scenario to compare positions exactly.
 double Mm(float v) { return std::round(double(v) * 1000) / 1000; }
 json V3(const zen::Vec3& v) { return json::array({Mm(v.x), Mm(v.y), Mm(v.z)}); }
@@ -73,8 +66,8 @@ StepStatus UntilStep(const json& arg, StepContext& ctx) {
   if (ctx.elapsed >= timeout) {
     PlayerController* p = Players();
     ctx.error = "until " + phase + ": not reached after " + std::to_string(int(timeout)) + " s (self " +
-                std::to_string(p ? Alive(p->selfPlayers) : 0) + ", enemy " +
-                std::to_string(p ? Alive(p->opponentPlayerViews) : 0) + " alive)";
+                std::to_string(p ? PlayerView::CountAlive(p->selfPlayers) : 0) + ", enemy " +
+                std::to_string(p ? PlayerView::CountAlive(p->opponentPlayerViews) : 0) + " alive)";
     return StepStatus::Failed;
   }
   return StepStatus::Running;
@@ -96,7 +89,7 @@ StepStatus KillStep(const json& arg, StepContext& ctx) {
   auto& list = arg["side"] == "enemy" ? players->opponentPlayerViews : players->selfPlayers;
   if (ctx.frame == 0) {
     int count = arg.value("count", 1 << 30);
-    int target = Alive(list) - count;
+    int target = PlayerView::CountAlive(list) - count;
     ctx.scratch["target"] = target < 0 ? 0 : target;
     for (auto& r : list) {
       if (count <= 0) break;
@@ -106,7 +99,7 @@ StepStatus KillStep(const json& arg, StepContext& ctx) {
       }
     }
   }
-  if (Alive(list) <= ctx.scratch["target"].get<int>()) return StepStatus::Done;
+  if (PlayerView::CountAlive(list) <= ctx.scratch["target"].get<int>()) return StepStatus::Done;
   if (ctx.frame > 10) {
     ctx.error = "kill: the units did not die";
     return StepStatus::Failed;
@@ -147,7 +140,8 @@ void DescribeBattleState(json& s) {
   b["decided"] = battle && battle->victoryTime() >= 0;
   b["selfVictory"] = battle ? battle->selfVictory : false;
   if (PlayerController* p = Players()) {
-    b["alive"] = {{"self", Alive(p->selfPlayers)}, {"enemy", Alive(p->opponentPlayerViews)}};
+    b["alive"] = {{"self", PlayerView::CountAlive(p->selfPlayers)},
+                  {"enemy", PlayerView::CountAlive(p->opponentPlayerViews)}};
     int engaged = 0;
     for (auto* list : {&p->selfPlayers, &p->opponentPlayerViews})
       for (auto& r : *list)

@@ -29,13 +29,6 @@ using nlohmann::json;
 using zen::StepContext;
 using zen::StepStatus;
 
-int Alive(const std::vector<zen::Ref<PlayerView>>& list) {
-  int n = 0;
-  for (auto& r : list)
-    if (r && !r->isDead) ++n;
-  return n;
-}
-
 bool Unlocked(const DeployButtonView& b) {
   return b.gameObject().activeInHierarchy() && !(b.locked && b.locked->activeSelf());
 }
@@ -109,7 +102,8 @@ StepStatus ReportStep(const json&, StepContext& ctx) {
     ctx.error = "report needs the game scene";
     return StepStatus::Failed;
   }
-  const int self = Alive(players->selfPlayers), enemy = Alive(players->opponentPlayerViews);
+  const int self = PlayerView::CountAlive(players->selfPlayers);
+  const int enemy = PlayerView::CountAlive(players->opponentPlayerViews);
   const int second = int(ctx.elapsed);
   if (ctx.frame == 0 || second > ctx.scratch.value("second", -1)) {
     ctx.scratch["second"] = second;

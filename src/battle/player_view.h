@@ -150,6 +150,13 @@ class PlayerView : public zen::Behaviour {
   void RotateToOpponent();
   /// Picks the closest free enemy if the unit has no living target; "Running" := false when none.
   void FindPlayer();
+  /// Units of `list` that are still there and not dead.
+  static int CountAlive(const std::vector<zen::Ref<PlayerView>>& list) {
+    int n = 0;
+    for (const auto& r : list)
+      if (r && !r->isDead) ++n;
+    return n;
+  }
   /// After 1 s enables the ragdoll behaviour and sets the puppet active. No game code starts it.
   zen::Routine SetActiv();
 

@@ -21,13 +21,6 @@ using nlohmann::json;
 using zen::StepContext;
 using zen::StepStatus;
 
-int Alive(const std::vector<zen::Ref<PlayerView>>& list) {
-  int n = 0;
-  for (auto& r : list)
-    if (r && !r->isDead) ++n;
-  return n;
-}
-
 // {"draw": {"points": [[x, z], ...]}}: a press on the first point, one point per frame, a release
 // after the last, all through the main camera and the real pointer path. With "release": false
 // the finger stays down after the last point (a later draw step presses again).
@@ -137,8 +130,8 @@ void DescribeLevelsState(json& s) {
                 {"selectedIndex", draw->selectedIndex}};
   }
   if (players) {
-    l["ownUnits"] = Alive(players->selfPlayers);
-    l["enemyUnits"] = Alive(players->opponentPlayerViews);
+    l["ownUnits"] = PlayerView::CountAlive(players->selfPlayers);
+    l["enemyUnits"] = PlayerView::CountAlive(players->opponentPlayerViews);
     l["steps"] = players->steps.size();
   }
   s["levels"] = l;
