@@ -1,5 +1,6 @@
 #include "platform/physics/physics_world.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 
 #include <algorithm>
@@ -98,7 +99,9 @@ void BodySlot::ApplySettings(const btVector3& g) {
   Rigidbody& r = *rb;
   btRigidBody& b = *body;
   float dt = Time::fixedDeltaTime();
-  int flags = b.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  int flags = b.getCollisionFlags() &
+              ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT | kKinematicContactsFlag);
+  if (r.kinematicContacts_) flags |= kKinematicContactsFlag;
   if (r.isKinematic_) {
     b.setMassProps(0, btVector3(0, 0, 0));
     b.updateInertiaTensor();  // else the solver still sees the old inertia and joints give way
@@ -366,8 +369,23 @@ void PhysicsImpl::IgnorePair(Collider& a, Collider& b, bool ignore) {
 
 // ---- collision groups and waking on impact ---------------------------------------------------
 
+namespace {
+// Two solids that neither move by the solver: a standing crowd's animated ragdolls would otherwise
+// fill the pair cache with touches that change nothing. Triggers still see them.
+bool BothPassiveSolids(const btCollisionObject* a, const btCollisionObject* b) {
+  constexpr int kPassive = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT;
+  const int fa = a->getCollisionFlags(), fb = b->getCollisionFlags();
+  if (!(fa & kPassive) || !(fb & kPassive) || ((fa | fb) & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+  const bool striking = ((fa | fb) & kKinematicContactsFlag) && !((fa | fb) & btCollisionObject::CF_STATIC_OBJECT);
+  return !striking;
+}
+}  // namespace
+
 bool GroupFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
   if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+    return false;
+  if (BothPassiveSolids(static_cast<const btCollisionObject*>(a->m_clientObject),
+                        static_cast<const btCollisionObject*>(b->m_clientObject)))
     return false;
   int g = static_cast<const btCollisionObject*>(a->m_clientObject)->getUserIndex2();
   if (g <= 0 || size_t(g) >= noSelf->size() || !(*noSelf)[size_t(g)]) return true;
@@ -420,6 +438,23 @@ void PhysicsImpl::SwitchToDynamicInStep(BodySlot& b) {
   body.setAngularVelocity(w);
   body.activate(true);
   ++impactWakes;
+  wokenInStep.push_back(&b);  // the pair cache is being walked: no pairs may be added now
+}
+
+void PhysicsImpl::FindPairsOf(BodySlot& b) {
+  btBroadphaseProxy* self = b.inWorld ? b.body->getBroadphaseHandle() : nullptr;
+  if (!self) return;
+  struct Finder : btBroadphaseAabbCallback {
+    btBroadphaseProxy* self = nullptr;
+    btOverlappingPairCache* cache = nullptr;
+    bool process(const btBroadphaseProxy* other) override {
+      if (other != self) cache->addOverlappingPair(self, const_cast<btBroadphaseProxy*>(other));  // filtered there
+      return true;
+    }
+  } finder;
+  finder.self = self;
+  finder.cache = broadphase->getOverlappingPairCache();
+  broadphase->aabbTest(self->m_aabbMin, self->m_aabbMax, finder);
 }
 
 void PhysicsImpl::WakeOnImpact(BodySlot& b) {
@@ -433,13 +468,85 @@ void PhysicsImpl::WakeOnImpact(BodySlot& b) {
     if (m->inWorld && m->rb->isKinematic_ && m->rb->impactWakeSpeed_ >= 0) SwitchToDynamicInStep(*m);
 }
 
+namespace {
+void FreeAlgorithm(btBroadphasePair& pair, btCollisionDispatcher& d) {
+  if (!pair.m_algorithm) return;
+  pair.m_algorithm->~btCollisionAlgorithm();
+  d.freeCollisionAlgorithm(pair.m_algorithm);
+  pair.m_algorithm = nullptr;
+}
+
+// Whether two convex shapes overlap: the distance of their cores against their rounding, with
+// GJK alone (the penetration depth that contacts need is the costly part).
+bool ConvexOverlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb) {
+  btGjkEpaSolver2::sResults r;
+  if (btGjkEpaSolver2::Distance(&a, ta, &b, tb, tb.getOrigin() - ta.getOrigin(), r))
+    return r.distance <= a.getMargin() + b.getMargin();
+  return r.status == btGjkEpaSolver2::sResults::Penetrating;
+}
+
+// The convex parts of a shape with their world poses and child indices (-1: not a compound).
+template <class F>
+bool ForEachConvexPart(const btCollisionShape* s, const btTransform& t, F&& f) {
+  if (s->isCompound()) {
+    auto* c = static_cast<const btCompoundShape*>(s);
+    for (int i = 0; i < c->getNumChildShapes(); ++i) {
+      const btCollisionShape* child = c->getChildShape(i);
+      if (!child->isConvex()) return false;
+      f(*static_cast<const btConvexShape*>(child), t * c->getChildTransform(i), i);
+    }
+    return true;
+  }
+  if (!s->isConvex()) return false;
+  f(*static_cast<const btConvexShape*>(s), t, -1);
+  return true;
+}
+}  // namespace
+
+bool PhysicsImpl::TouchTrigger(const btCollisionObject* a, const btCollisionObject* b) {
+  const btCollisionShape* sa = a->getCollisionShape();
+  const btCollisionShape* sb = b->getCollisionShape();
+  auto convexOrCompound = [](const btCollisionShape* s) {
+    if (!s->isCompound()) return s->isConvex();
+    auto* c = static_cast<const btCompoundShape*>(s);
+    for (int i = 0; i < c->getNumChildShapes(); ++i)
+      if (!c->getChildShape(i)->isConvex()) return false;
+    return true;
+  };
+  if (!convexOrCompound(sa) || !convexOrCompound(sb)) return false;
+  ForEachConvexPart(sa, a->getWorldTransform(), [&](const btConvexShape& pa, const btTransform& ta, int ia) {
+    ForEachConvexPart(sb, b->getWorldTransform(), [&](const btConvexShape& pb, const btTransform& tb, int ib) {
+      if (ConvexOverlap(pa, ta, pb, tb)) triggerTouches.push_back({a, b, ia, ib});
+    });
+  });
+  return true;
+}
+
 void PhysicsImpl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
-  btCollisionDispatcher::defaultNearCallback(pair, d, info);
   auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (BothPassiveSolids(o0, o1)) {
+    FreeAlgorithm(pair, d);  // made while one of them was simulated: its contacts end with that
+    return;
+  }
+  const int f0 = o0->getCollisionFlags(), f1 = o1->getCollisionFlags();
+  if ((f0 | f1) & btCollisionObject::CF_NO_CONTACT_RESPONSE) {
+    // A trigger: overlapping or not. Tested asleep too, since a body resting inside stays inside;
+    // two static objects never meet.
+    const bool meet = !((f0 & f1) & btCollisionObject::CF_STATIC_OBJECT) && o0->checkCollideWith(o1) &&
+                      o1->checkCollideWith(o0);
+    if (!meet) {
+      FreeAlgorithm(pair, d);
+      return;
+    }
+    if (static_cast<ZenDispatcher&>(d).impl->TouchTrigger(o0, o1)) {
+      FreeAlgorithm(pair, d);
+      return;
+    }
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, d, info);
   constexpr int kKinematic = btCollisionObject::CF_KINEMATIC_OBJECT;
   constexpr int kPassive = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
-  int f0 = o0->getCollisionFlags(), f1 = o1->getCollisionFlags();
   if (((f0 ^ f1) & kKinematic) == 0 || ((f0 | f1) & kPassive)) return;  // one kinematic, one dynamic body
   btCollisionObject* kin = (f0 & kKinematic) ? o0 : o1;
   btCollisionObject* dyn = kin == o0 ? o1 : o0;
@@ -452,6 +559,7 @@ void PhysicsImpl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
   auto* kb = static_cast<btRigidBody*>(kin);
   auto* db = btRigidBody::upcast(dyn);
   if (!db || (db->getLinearVelocity() - kb->getLinearVelocity()).length2() < speed * speed) return;
+  if (dyn->getUserIndex() == kBodyObject && !static_cast<BodySlot*>(dyn->getUserPointer())->rb->wakesOthers_) return;
   PhysicsImpl& impl = *static_cast<ZenDispatcher&>(d).impl;
   impl.manifoldScratch.resize(0);
   pair.m_algorithm->getAllContactManifolds(impl.manifoldScratch);
@@ -494,7 +602,6 @@ void PhysicsImpl::ReAddBody(BodySlot& b) {
 
 namespace zen {
 namespace internal {
-
 // ---- resolving structure -------------------------------------------------------------------
 
 void PhysicsImpl::ResolveCollider(ColliderSlot& s, BodySlot* owner) {
@@ -868,6 +975,7 @@ void PhysicsImpl::PreStep() {
 
 void PhysicsImpl::StepBullet(float dt) {
   auto t0 = std::chrono::steady_clock::now();
+  triggerTouches.clear();
   world->stepSimulation(dt, 0, dt);
   lastBulletSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -908,6 +1016,8 @@ void PhysicsImpl::SortWriteOrderByDepth() {
 }
 
 void PhysicsImpl::PostStep() {
+  for (BodySlot* b : wokenInStep) FindPairsOf(*b);
+  wokenInStep.clear();
   ProjectJoints();
   // Transforms follow bodies, parents first so a child's world pose is set against its parent's.
   bool reorder = writeOrder.size() != bodies.size();
@@ -965,6 +1075,18 @@ void PhysicsImpl::GatherPairs() {
     Pair p;
     p.trigger = c0->trigger || c1->trigger;
     p.manifold = i;
+    uint64_t id0 = c0->collider->instanceId(), id1 = c1->collider->instanceId();
+    if (id0 < id1) { p.a = id0; p.b = id1; p.ca = c0; p.cb = c1; }
+    else { p.a = id1; p.b = id0; p.ca = c1; p.cb = c0; }
+    nextPairs.push_back(p);
+  }
+  for (const TriggerTouch& t : triggerTouches) {
+    ColliderSlot* c0 = ColliderOf(t.a, t.childA);
+    ColliderSlot* c1 = ColliderOf(t.b, t.childB);
+    if (!c0 || !c1 || c0 == c1) continue;
+    Pair p;
+    p.trigger = true;
+    p.manifold = -1;
     uint64_t id0 = c0->collider->instanceId(), id1 = c1->collider->instanceId();
     if (id0 < id1) { p.a = id0; p.b = id1; p.ca = c0; p.cb = c1; }
     else { p.a = id1; p.b = id0; p.ca = c1; p.cb = c0; }

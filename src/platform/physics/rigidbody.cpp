@@ -32,6 +32,8 @@ Rigidbody::Rigidbody(const Rigidbody& o)
       constraints_(o.constraints_),
       collisionGroup_(o.collisionGroup_),
       impactWakeSpeed_(o.impactWakeSpeed_),
+      wakesOthers_(o.wakesOthers_),
+      kinematicContacts_(o.kinematicContacts_),
       velocity_(o.velocity()),
       angularVelocity_(o.angularVelocity()) {}
 
@@ -76,8 +78,22 @@ void Rigidbody::SetKinematic(bool k) {
     slot_->body->setInterpolationWorldTransform(pose);
     slot_->version = t.changeVersion();
     slot_->moved = false;
-    ImplOf(*this)->ReAddBody(*slot_);
-    if (!k) slot_->body->activate(true);
+    // Switched in place: taking the body out of the broadphase and back walks every pair in the
+    // world, and a crowd of ragdolls switches dozens of bodies a step.
+    slot_->ApplySettings(ImplOf(*this)->gravity);
+    if (!k) {
+      slot_->body->activate(true);
+      ImplOf(*this)->FindPairsOf(*slot_);
+    }
+  }
+}
+
+void Rigidbody::SetKinematicContacts(bool on) {
+  if (on == kinematicContacts_) return;
+  kinematicContacts_ = on;
+  if (slot_ && slot_->inWorld) {
+    slot_->ApplySettings(ImplOf(*this)->gravity);
+    if (on) ImplOf(*this)->FindPairsOf(*slot_);
   }
 }
 

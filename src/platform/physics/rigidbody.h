@@ -47,6 +47,16 @@ class Rigidbody : public Component {
   /// Negative (the default): never.
   float impactWakeSpeed() const { return impactWakeSpeed_; }
   void SetImpactWakeSpeed(float speed) { impactWakeSpeed_ = speed; }
+  /// For a dynamic body: whether its touches count for impactWakeSpeed of kinematic bodies it
+  /// strikes. A body driven hard along an animated path moves fast without having been thrown.
+  /// True by default.
+  bool wakesOthers() const { return wakesOthers_; }
+  void SetWakesOthers(bool wakes) { wakesOthers_ = wakes; }
+  /// Two kinematic bodies make no contacts (nothing moves from them) unless one of them has this
+  /// on: a limb that strikes while it follows its animation. Off by default; static colliders
+  /// never touch kinematic bodies.
+  bool kinematicContacts() const { return kinematicContacts_; }
+  void SetKinematicContacts(bool on);
 
   Vec3 velocity() const;
   void SetVelocity(const Vec3& v);
@@ -98,6 +108,8 @@ class Rigidbody : public Component {
   RigidbodyConstraints constraints_ = RigidbodyConstraintsNone;
   int collisionGroup_ = 0;
   float impactWakeSpeed_ = -1;
+  bool wakesOthers_ = true;
+  bool kinematicContacts_ = false;
   Vec3 velocity_, angularVelocity_;  // kept while no simulated body exists
 };
 

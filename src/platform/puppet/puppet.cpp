@@ -279,7 +279,7 @@ void Puppet::OnMuscleCollision(int i, Collision& c) {
   if (i < 0 || i >= muscleCount()) return;
   // Something simulated touched a body that follows its animation: simulate from the next step.
   // A touch the physics did not take for an impact (it wakes fast ones within the step).
-  if (following_ && mode_ == Mode::Active && c.rigidbody && !c.rigidbody->isKinematic() && IndexOf(c.rigidbody) < 0 &&
+  if (following_ && mode_ == Mode::Active && c.rigidbody && !c.rigidbody->isKinematic() && c.rigidbody->wakesOthers() && IndexOf(c.rigidbody) < 0 &&
       c.relativeVelocity.SqrLength() >= wakeSpeed * wakeSpeed)
     wakeRequested_ = true;
   MuscleCollision mc{i, &c};
@@ -309,6 +309,14 @@ void Puppet::FixedUpdate() {
 
   if (mode_ == Mode::Disabled) return;
   ReadTargets(dt);
+  // Held at full pin the body goes where its animation goes: its touches are the animation's, not
+  // a throw, and would wake a dense crowd around it one after another.
+  const bool wakes = !isAlive() || pinWeight_ < 1;
+  if (wakes != musclesWakeOthers_) {
+    musclesWakeOthers_ = wakes;
+    for (auto& m : muscles_)
+      if (Rigidbody* rb = m.rigidbody.get()) rb->SetWakesOthers(wakes);
+  }
 
   if (following_ && mode_ == Mode::Active) {
     for (auto& m : muscles_)

@@ -7,7 +7,8 @@
 // least followPinThreshold, muscles on their targets) follows its animation with kinematic
 // muscles, like Kinematic mode. A push through AddForce, a hit, a lower pin weight or death make
 // it dynamic at once; so does a dynamic body of someone else touching it at wakeSpeed or faster,
-// within the physics step of the touch (the hit keeps its momentum). It turns kinematic again
+// within the physics step of the touch (the hit keeps its momentum), unless that body belongs to
+// a living puppet held at full pin. It turns kinematic again
 // after resting near its targets for settleTime. Pushes on muscles must go through AddForce (or
 // WakeUp first): a kinematic body ignores forces.
 #pragma once
@@ -167,6 +168,7 @@ class Puppet : public Behaviour {
   int collisionGroup_ = 0;
   Mode mode_ = Mode::Active;
   State state_ = State::Alive;
+  bool musclesWakeOthers_ = true;
 
   // Run-time.
   float stateBlend_ = 1;  // 1 alive, falls to 0 while dying

@@ -19,6 +19,46 @@ TEST_F(ContactsTest, TriggerReportsEnterOnceAndExitWhenLeaving) {
   EXPECT_NEAR(rb->velocity().x, 5.f, 1e-4f) << "a trigger never pushes";
 }
 
+TEST_F(ContactsTest, SolidsThatTheSolverDoesNotMoveMakeNoContacts) {
+  // A kinematic box resting on the ground, another kinematic box inside it and a trigger around
+  // both: only the trigger hears of them, until one box is simulated.
+  Ground();
+  GameObject* a = Box("A", {0, 0.5f, 0}, {1, 1, 1});
+  a->AddComponent<Rigidbody>()->SetKinematic(true);
+  GameObject* b = Box("B", {0.3f, 0.5f, 0}, {1, 1, 1});
+  auto* rbB = b->AddComponent<Rigidbody>();
+  rbB->SetKinematic(true);
+  rbB->SetUseGravity(false);
+  auto* logA = a->AddComponent<ContactLog>();
+  auto* zoneLog = Box("Zone", {0, 0.5f, 0}, {3, 3, 3}, true)->AddComponent<ContactLog>();
+  auto touches = [&] {
+    std::vector<std::string> out;
+    for (auto& e : logA->entries)
+      if (e.rfind("Collision", 0) == 0) out.push_back(e);
+    return out;
+  };
+  Steps(3);
+  EXPECT_TRUE(touches().empty());
+  EXPECT_EQ(zoneLog->Count("TriggerEnter"), 2);
+
+  rbB->SetKinematic(false);
+  Steps(1);
+  EXPECT_EQ(touches(), (std::vector<std::string>{"CollisionEnter:B"}));
+  rbB->SetKinematic(true);  // the touch made while B was simulated ends with that
+  Steps(1);
+  EXPECT_EQ(touches(), (std::vector<std::string>{"CollisionEnter:B", "CollisionExit:B"}));
+  EXPECT_EQ(zoneLog->Count("TriggerExit"), 0);
+
+  // A striking limb: kinematic, yet touching other kinematic bodies (never the static ground).
+  rbB->SetKinematicContacts(true);
+  Steps(1);
+  EXPECT_EQ(touches(), (std::vector<std::string>{"CollisionEnter:B", "CollisionExit:B", "CollisionEnter:B"}));
+  rbB->SetKinematicContacts(false);
+  Steps(1);
+  EXPECT_EQ(touches().size(), 4u);
+  EXPECT_EQ(logA->Count("CollisionEnter:Ground"), 0);
+}
+
 TEST_F(ContactsTest, RestingBodyInTriggerStaysInsideWithoutRepeatedEnters) {
   Ground();
   GameObject* zone = Box("Zone", {0, 0.5f, 0}, {3, 1, 3}, true);
@@ -42,6 +82,25 @@ TEST_F(ContactsTest, CollisionEnterOnceWithContactsAndRelativeVelocity) {
   EXPECT_GT(c.relativeVelocity.y, 4.f) << "falling about 1.5 m gives about 5.4 m/s";
   EXPECT_EQ(c.rigidbody, nullptr);
   EXPECT_EQ(c.gameObject->name(), "Ground");
+}
+
+TEST_F(ContactsTest, TriggerNamesThePartsOfABodyItOverlaps) {
+  // A body of three spheres in a row passes a thin trigger wall: each part enters and leaves in
+  // turn, the rounded edges of the spheres included.
+  GameObject* body = GameObject::Create("Body");
+  body->transform().SetPosition({-3, 0, 0});
+  auto* rb = body->AddComponent<Rigidbody>();
+  rb->SetUseGravity(false);
+  for (int i = 0; i < 3; ++i) {
+    GameObject* part = GameObject::Create("Part" + std::to_string(i), &body->transform());
+    part->transform().SetLocalPosition({float(i) * -1.5f, 0, 0});
+    part->AddComponent<SphereCollider>()->SetRadius(0.4f);
+  }
+  auto* wall = Box("Wall", {0, 0, 0}, {0.1f, 2, 2}, true)->AddComponent<ContactLog>();
+  rb->SetVelocity({3, 0, 0});
+  Steps(120);  // the last part's centre ends at x = 1.2
+  EXPECT_EQ(wall->entries, (std::vector<std::string>{"TriggerEnter:Part0", "TriggerExit:Part0", "TriggerEnter:Part1",
+                                                     "TriggerExit:Part1", "TriggerEnter:Part2", "TriggerExit:Part2"}));
 }
 
 TEST_F(ContactsTest, MessagesReachColliderObjectAndBodyObjectOnce) {

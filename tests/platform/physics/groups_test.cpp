@@ -121,12 +121,13 @@ TEST_F(ImpactTest, FastHitWakesTheBodyWithinTheStepAndKeepsMomentum) {
 }
 
 TEST_F(ImpactTest, SlowTouchOrNoSettingLeavesTheBodyKinematic) {
-  struct Case { const char* name; float speed, wakeSpeed; };
-  for (Case c : {Case{"slow touch", 1, 2}, Case{"setting off", 10, -1}}) {
+  struct Case { const char* name; float speed, wakeSpeed; bool shotWakes; };
+  for (Case c : {Case{"slow touch", 1, 2, true}, Case{"setting off", 10, -1, true},
+                 Case{"a shot that wakes nobody", 10, 2, false}}) {
     World w;
     w.MakeCurrent();
     Rigidbody* target = Target("Target", {0, 5, 0}, true, c.wakeSpeed);
-    Shot({0, 5, -1.5f}, c.speed);
+    Shot({0, 5, -1.5f}, c.speed)->SetWakesOthers(c.shotWakes);
     for (int i = 0; i < 80; ++i) w.Frame(0.02f);
     EXPECT_TRUE(target->isKinematic()) << c.name;
     EXPECT_LT(Distance(target->position(), {0, 5, 0}), 1e-4f) << c.name;

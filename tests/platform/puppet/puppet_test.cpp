@@ -237,7 +237,13 @@ TEST_F(PuppetTest, InternalCollisionsSwitchForOnePuppetOnly) {
   auto* log = a.muscle(B::Head).gameObject().AddComponent<TouchLog>();
   log->own = a.puppet;
   Step();
-  // Both soldiers reach into a's head with their left hands.
+  // Both soldiers reach into a's head with their left hands, simulated so that their touches
+  // count (two kinematic bodies never make contacts); the puppets still put them on the bones.
+  for (Soldier* s : {&a, &b}) {
+    Rigidbody* hand = s->muscle(B::LeftForearm).gameObject().GetComponent<Rigidbody>();
+    hand->SetKinematic(false);
+    hand->SetUseGravity(false);
+  }
   Vec3 head = a.bone(B::Head).position();
   a.bone(B::LeftForearm).SetPosition(head + Vec3{0, 0.25f, 0});
   b.bone(B::LeftForearm).SetPosition(head + Vec3{0.05f, 0.25f, 0});

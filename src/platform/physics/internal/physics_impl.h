@@ -35,6 +35,8 @@ inline btTransform ToBt(const Vec3& p, const Quat& q) { return btTransform(ToBt(
 
 /// What a btCollisionObject's user index says its user pointer is.
 enum ObjectKind { kBodyObject = 1, kColliderObject = 2 };
+/// Our collision flag on a kinematic body that makes contacts with other kinematic bodies.
+constexpr int kKinematicContactsFlag = 1 << 20;
 
 struct BodySlot;
 
@@ -132,6 +134,9 @@ struct PhysicsImpl {
   void MarkJointDirty(Joint* j, bool geometry);
   /// Re-adds a body with its current group and mask (kinematic switch, layer change).
   void ReAddBody(BodySlot& b);
+  /// Looks again for the broadphase pairs of a body that has just become simulated: the pairs two
+  /// unsimulated solids were refused are not offered again until one of them moves.
+  void FindPairsOf(BodySlot& b);
   void IgnorePair(Collider& a, Collider& b, bool ignore);
   /// Collision groups: membership follows the bodies' settings; switching drops or restores the
   /// broadphase pairs between members at once (no body is rebuilt).
@@ -191,6 +196,17 @@ struct PhysicsImpl {
   std::unordered_map<int, std::vector<BodySlot*>> groupMembers;  // registration order
   btManifoldArray manifoldScratch;
   int impactWakes = 0;
+  std::vector<BodySlot*> wokenInStep;  // their pairs are looked for after the step
+  /// Trigger overlaps found by the collision pass of the step (a trigger needs no contact points).
+  struct TriggerTouch {
+    const btCollisionObject* a;
+    const btCollisionObject* b;
+    int childA, childB;
+  };
+  std::vector<TriggerTouch> triggerTouches;
+  /// Adds the overlaps of a trigger pair to triggerTouches; false when its shapes need the
+  /// general contact pass (a concave mesh).
+  bool TouchTrigger(const btCollisionObject* a, const btCollisionObject* b);
   bool structureDirty = true;
   bool ownersDirty = true;  // a body came or went: colliders may belong elsewhere
   uint32_t matrixVersion = 0;
