@@ -104,6 +104,14 @@ void PlayerPuppetBehaviour::OnFixedStep(float deltaTime) {
   // character is still drawn after it below.
   if (!unit || !unit->isDead) Balance(p, unit, normalPin, deltaTime);
   Stick(p, unit, deltaTime);
+  // A swing lands through the body too: while the window is open the limbs touch the bodies of
+  // soldiers that follow their animations, which two animated bodies otherwise never do.
+  const bool striking = unit && unit->isHitting && !unit->isDead;
+  if (striking != limbsStrike) {
+    limbsStrike = striking;
+    for (const zen::Muscle& m : p->muscles())
+      if (zen::Rigidbody* rb = m.rigidbody.get()) rb->SetKinematicContacts(striking);
+  }
 }
 
 void PlayerPuppetBehaviour::Balance(zen::Puppet* p, PlayerView* unit, float normalPin, float deltaTime) {

@@ -99,4 +99,5 @@ class PlayerPuppetBehaviour : public zen::PuppetBehaviour {
   float uprightDt = 0;  // how long the stood-up body has been upright
   float slumpDt = 0;    // how long the standing body's hips have hung low
   float touchedDt = 0;  // how long the fighting body has been simulated without a blow
+  bool limbsStrike = false;  // the muscles make contacts with animated bodies (window open)
 };

@@ -107,6 +107,22 @@ TEST_F(Hits, ABodyStrikeHurtsOnlyTheFirstEnemyOfTheSwingAndRearmsAfterTwoSeconds
   EXPECT_FLOAT_EQ(second->hp, 100 - HitCollider::BODY_DAMAGE);
 }
 
+TEST_F(Hits, AnOpenWindowStrikesThroughTwoAnimatedBodies) {
+  // Two soldiers standing into each other, both following their animations: their bodies touch
+  // only while one of them swings.
+  PlayerView* own = Soldier(true, {0, 0, 0});
+  PlayerView* enemy = Soldier(false, {0, 0, 0.1f});
+  StartBattle();
+  Run(0.2f);
+  ASSERT_TRUE(own->puppet->isFollowing());
+  ASSERT_TRUE(enemy->puppet->isFollowing());
+  EXPECT_FLOAT_EQ(enemy->hp, 100);
+  Swing(*own);
+  Run(0.1f);
+  EXPECT_FLOAT_EQ(enemy->hp, 100 - HitCollider::BODY_DAMAGE);
+  EXPECT_FLOAT_EQ(own->hp, 100) << "the one not swinging strikes nobody";
+}
+
 TEST_F(Hits, OnlyAnOpenWindowAgainstALivingEnemyBodyHurts) {
   PlayerView* own = Soldier(true, {0, 0, 0});
   PlayerView* mate = Soldier(true, {1, 0, 0});
