@@ -476,9 +476,77 @@ void FreeAlgorithm(btBroadphasePair& pair, btCollisionDispatcher& d) {
   pair.m_algorithm = nullptr;
 }
 
-// Whether two convex shapes overlap: the distance of their cores against their rounding, with
-// GJK alone (the penetration depth that contacts need is the costly part).
+// A sphere's or capsule's core segment in world space and its radius; false for other shapes.
+bool RoundCore(const btConvexShape& s, const btTransform& t, btVector3& p, btVector3& q, btScalar& radius) {
+  if (s.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    p = q = t.getOrigin();
+    radius = static_cast<const btSphereShape&>(s).getRadius();
+    return true;
+  }
+  if (s.getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
+  const auto& c = static_cast<const btCapsuleShape&>(s);
+  const btVector3 half = t.getBasis().getColumn(c.getUpAxis()) * c.getHalfHeight();
+  p = t.getOrigin() - half;
+  q = t.getOrigin() + half;
+  radius = c.getRadius();
+  return true;
+}
+
+// The squared distance between segments p1q1 and p2q2 (Ericson, Real-Time Collision Detection 5.1.9).
+btScalar SegmentDistance2(const btVector3& p1, const btVector3& q1, const btVector3& p2, const btVector3& q2) {
+  const btVector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+  const btScalar a = d1.length2(), e = d2.length2(), f = d2.dot(r);
+  constexpr btScalar kEps = btScalar(1e-12);
+  btScalar s = 0, t = 0;
+  if (a <= kEps && e <= kEps) return r.length2();
+  if (a <= kEps) {
+    t = btClamped(f / e, btScalar(0), btScalar(1));
+  } else {
+    const btScalar c = d1.dot(r);
+    if (e <= kEps) {
+      s = btClamped(-c / a, btScalar(0), btScalar(1));
+    } else {
+      const btScalar b = d1.dot(d2), denom = a * e - b * b;
+      s = denom > kEps ? btClamped((b * f - c * e) / denom, btScalar(0), btScalar(1)) : 0;
+      t = (b * s + f) / e;
+      if (t < 0) {
+        t = 0;
+        s = btClamped(-c / a, btScalar(0), btScalar(1));
+      } else if (t > 1) {
+        t = 1;
+        s = btClamped((b - c) / a, btScalar(0), btScalar(1));
+      }
+    }
+  }
+  return (p1 + d1 * s - (p2 + d2 * t)).length2();
+}
+
+// How far a point lies outside a box (0 inside).
+btScalar PointBoxDistance(const btBoxShape& box, const btTransform& t, const btVector3& point) {
+  const btVector3 local = t.invXform(point), h = box.getHalfExtentsWithMargin();
+  btVector3 out(0, 0, 0);
+  for (int i = 0; i < 3; ++i) out[i] = std::max(btFabs(local[i]) - h[i], btScalar(0));
+  return out.length();
+}
+
+// Whether two convex shapes overlap: the distance of their cores against their rounding. Spheres
+// and capsules meet in closed form, and a box far from a round shape is settled without GJK (the
+// penetration depth that contacts need is the costly part of the general test).
 bool ConvexOverlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb) {
+  btVector3 pa, qa, pb, qb;
+  btScalar ra, rb;
+  const bool roundA = RoundCore(a, ta, pa, qa, ra), roundB = RoundCore(b, tb, pb, qb, rb);
+  if (roundA && roundB) return SegmentDistance2(pa, qa, pb, qb) <= (ra + rb) * (ra + rb);
+  if (roundA != roundB) {
+    const btConvexShape& other = roundA ? b : a;
+    if (other.getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      const btVector3 centre = roundA ? (pa + qa) * btScalar(0.5) : (pb + qb) * btScalar(0.5);
+      const btScalar reach = (roundA ? (qa - pa).length() * btScalar(0.5) + ra : (qb - pb).length() * btScalar(0.5) + rb);
+      const btScalar gap = PointBoxDistance(static_cast<const btBoxShape&>(other), roundA ? tb : ta, centre);
+      if (gap > reach) return false;
+      if (gap <= (roundA ? ra : rb)) return true;
+    }
+  }
   btGjkEpaSolver2::sResults r;
   if (btGjkEpaSolver2::Distance(&a, ta, &b, tb, tb.getOrigin() - ta.getOrigin(), r))
     return r.distance <= a.getMargin() + b.getMargin();
@@ -532,7 +600,14 @@ void PhysicsImpl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
   const int f0 = o0->getCollisionFlags(), f1 = o1->getCollisionFlags();
   if ((f0 | f1) & btCollisionObject::CF_NO_CONTACT_RESPONSE) {
     // A trigger: overlapping or not. Tested asleep too, since a body resting inside stays inside;
-    // two static objects never meet.
+    // two static objects never meet. The cache keeps pairs whose padded boxes meet: most of those
+    // whose exact boxes do not are settled first, without reading their shapes.
+    const btBroadphaseProxy* p0 = pair.m_pProxy0;
+    const btBroadphaseProxy* p1 = pair.m_pProxy1;
+    if (!TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) {
+      FreeAlgorithm(pair, d);
+      return;
+    }
     const bool meet = !((f0 & f1) & btCollisionObject::CF_STATIC_OBJECT) && o0->checkCollideWith(o1) &&
                       o1->checkCollideWith(o0);
     if (!meet) {

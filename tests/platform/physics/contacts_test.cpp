@@ -103,6 +103,74 @@ TEST_F(ContactsTest, TriggerNamesThePartsOfABodyItOverlaps) {
                                                      "TriggerExit:Part1", "TriggerEnter:Part2", "TriggerExit:Part2"}));
 }
 
+// A trigger of one shape at the origin and a resting kinematic body of another: whether they
+// meet is decided to within a centimetre or two, whichever way the shapes are turned (box edges
+// and corners are rounded a little by the physics margin).
+struct OverlapCase {
+  const char* name;
+  char trigger, body;  // 'c' capsule 0.3 x 1.6 along y, 's' sphere 0.4, 'b' box 1 x 1 x 1
+  Vec3 at, euler;      // the body's place and turn
+  bool meet;
+};
+
+class TriggerOverlapTest : public PhysicsTest, public ::testing::WithParamInterface<OverlapCase> {
+ protected:
+  void AddShape(GameObject& g, char kind, bool trigger) {
+    Collider* c = nullptr;
+    if (kind == 'c') {
+      auto* cap = g.AddComponent<CapsuleCollider>();
+      cap->SetRadius(0.3f);
+      cap->SetHeight(1.6f);  // a core segment of 1 m
+      c = cap;
+    } else if (kind == 's') {
+      auto* sphere = g.AddComponent<SphereCollider>();
+      sphere->SetRadius(0.4f);
+      c = sphere;
+    } else {
+      auto* box = g.AddComponent<BoxCollider>();
+      box->SetSize({1, 1, 1});
+      c = box;
+    }
+    c->SetTrigger(trigger);
+  }
+};
+
+TEST_P(TriggerOverlapTest, MeetsExactlyWhenTheShapesOverlap) {
+  const OverlapCase& k = GetParam();
+  GameObject* zone = GameObject::Create("Zone");
+  AddShape(*zone, k.trigger, true);
+  auto* log = zone->AddComponent<ContactLog>();
+  GameObject* body = GameObject::Create("Body");
+  body->transform().SetPosition(k.at);
+  body->transform().SetRotation(Quat::Euler(k.euler.x, k.euler.y, k.euler.z));
+  AddShape(*body, k.body, false);
+  body->AddComponent<Rigidbody>()->SetKinematic(true);
+  Steps(2);
+  EXPECT_EQ(log->Count("TriggerEnter"), k.meet ? 1 : 0);
+}
+
+// Capsule ends are at y = +-0.5 with radius 0.3; the sphere's radius is 0.4; the box reaches 0.5.
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, TriggerOverlapTest,
+    ::testing::Values(
+        OverlapCase{"CapsulesSideBySideApart", 'c', 'c', {0.61f, 0, 0}, {}, false},
+        OverlapCase{"CapsulesSideBySideTouching", 'c', 'c', {0.59f, 0, 0}, {}, true},
+        OverlapCase{"CapsulesCrossedAboveTheEnd", 'c', 'c', {0, 1.11f, 0}, {0, 0, 90}, false},
+        OverlapCase{"CapsulesCrossedAtTheEnd", 'c', 'c', {0, 1.09f, 0}, {0, 0, 90}, true},
+        // Diagonal off the end cap: the centres are 0.7 + 0.01 from the segment's end.
+        OverlapCase{"SphereOffTheCapDiagonally", 'c', 's', {0.5027f, 1.0027f, 0}, {}, false},
+        OverlapCase{"SphereOnTheCapDiagonally", 'c', 's', {0.4886f, 0.9886f, 0}, {}, true},
+        OverlapCase{"CapsuleAlongABoxFaceApart", 'b', 'c', {0.81f, 0, 0}, {}, false},
+        OverlapCase{"CapsuleAlongABoxFaceTouching", 'b', 'c', {0.79f, 0, 0}, {}, true},
+        // Lying along x past the box's corner edge: its centre is near, its rounding is not.
+        OverlapCase{"CapsuleLyingPastABoxEdge", 'b', 'c', {0, 0.73f, 0.73f}, {0, 0, 90}, false},
+        OverlapCase{"CapsuleLyingOnABoxEdge", 'b', 'c', {0, 0.68f, 0.68f}, {0, 0, 90}, true},
+        OverlapCase{"SphereOffABoxCorner", 'b', 's', {0.74f, 0.74f, 0.74f}, {}, false},
+        OverlapCase{"SphereOnABoxCorner", 'b', 's', {0.7f, 0.7f, 0.7f}, {}, true},
+        OverlapCase{"TurnedBoxesApart", 'b', 'b', {1.22f, 0, 0}, {0, 45, 0}, false},
+        OverlapCase{"TurnedBoxesTouching", 'b', 'b', {1.15f, 0, 0}, {0, 45, 0}, true}),
+    [](const ::testing::TestParamInfo<OverlapCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ContactsTest, MessagesReachColliderObjectAndBodyObjectOnce) {
   Ground();
   GameObject* body = Ball("Body", {0, 1, 0});
