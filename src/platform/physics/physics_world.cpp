@@ -729,8 +729,8 @@ void PhysicsImpl::ResolveCollider(ColliderSlot& s, BodySlot* owner) {
 
 void PhysicsImpl::RebuildBody(BodySlot& b) {
   btRigidBody* body = b.body.get();
-  for (auto& j : joints)
-    if (j->a == &b || j->b == &b) DropConstraint(*j);
+  // Resolve has dropped the joints built with this body (one walk over the joints for all the
+  // bodies rebuilt together) and marks those that waited for it afterwards.
   for (ColliderSlot* t : b.triggers)
     if (t->object && t->object->getBroadphaseHandle()) world->removeCollisionObject(t->object.get());
   if (b.inWorld) world->removeRigidBody(body);
@@ -783,6 +783,7 @@ void PhysicsImpl::RebuildBody(BodySlot& b) {
   b.inWorld = true;
   b.version = tr.changeVersion();
   b.shapeDirty = false;
+  b.rebuiltNow = true;
 
   btTransform comInv = b.com.inverse();
   for (ColliderSlot* t : b.triggers) {
@@ -796,10 +797,6 @@ void PhysicsImpl::RebuildBody(BodySlot& b) {
     t->layer = t->collider->gameObject().layer();
     world->addCollisionObject(t->object.get(), 1 << t->layer, MaskOf(t->layer));
   }
-  // Joints built with this body were dropped above and are dirty; one that waited for it is not.
-  for (auto& j : joints)
-    if (!j->dirty && !j->constraint && (j->joint->connectedBody() == b.rb || j->joint->GetComponent<Rigidbody>() == b.rb))
-      j->dirty = true;
 }
 
 void PhysicsImpl::Resolve() {
@@ -814,8 +811,21 @@ void PhysicsImpl::Resolve() {
     if (!s->dirty && owner == s->body && s->trigger == s->collider->isTrigger()) continue;
     ResolveCollider(*s, owner);
   }
-  for (auto& b : bodies)
-    if (b->shapeDirty) RebuildBody(*b);
+  bool rebuilding = false;
+  for (auto& b : bodies) rebuilding |= b->shapeDirty;
+  if (rebuilding) {
+    for (auto& j : joints)
+      if ((j->a && j->a->shapeDirty) || (j->b && j->b->shapeDirty)) DropConstraint(*j);
+    for (auto& b : bodies)
+      if (b->shapeDirty) RebuildBody(*b);
+    // Joints built with a rebuilt body were dropped and are dirty; one that waited for it is not.
+    for (auto& j : joints) {
+      if (j->dirty || j->constraint) continue;
+      auto rebuilt = [](Rigidbody* rb) { return rb && rb->slot_ && rb->slot_->rebuiltNow; };
+      if (rebuilt(j->joint->connectedBody()) || rebuilt(j->joint->GetComponent<Rigidbody>())) j->dirty = true;
+    }
+    for (auto& b : bodies) b->rebuiltNow = false;
+  }
   // Ignored pairs hold between the Bullet objects now in place.
   for (auto& [ra, rb] : ignoredPairs) {
     if (!ra || !rb || !ra->slot_ || !rb->slot_) continue;

@@ -84,6 +84,7 @@ struct BodySlot {
   int depth = 0;
   bool inWorld = false;
   bool shapeDirty = true;
+  bool rebuiltNow = false;  // rebuilt in the current Resolve
   bool moved = false;  // MovePosition / MoveRotation of a kinematic body waits for the step
 
   /// Settings of the component onto the Bullet body (mass, damping, gravity, factors).
