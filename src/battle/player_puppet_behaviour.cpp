@@ -162,7 +162,8 @@ void PlayerPuppetBehaviour::Balance(zen::Puppet* p, PlayerView* unit, float norm
   }
 }
 
-void PlayerPuppetBehaviour::Stick(zen::Puppet* p, PlayerView* unit, float deltaTime) {  if (p->mode() != zen::Puppet::Mode::Active || !unit || p->muscleCount() == 0) return;
+void PlayerPuppetBehaviour::Stick(zen::Puppet* p, PlayerView* unit, float deltaTime) {
+  if (p->mode() != zen::Puppet::Mode::Active || !unit || p->muscleCount() == 0) return;
   zen::Transform* root = p->targetRoot();
   zen::Transform* holder1 = unit->holder1.get();
   zen::Transform* hips = p->muscles()[0].transform.get();
