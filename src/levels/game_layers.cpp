@@ -19,6 +19,8 @@ void ConfigureGameLayers() {
   Physics::IgnoreLayerCollision(Layers::SHIELD, Layers::PLAYER);
   Physics::IgnoreLayerCollision(Layers::SHIELD, Layers::RAGDOLL);
   Physics::IgnoreLayerCollision(Layers::SHIELD, Layers::SHIELD);
+  // Weapons strike bodies, never each other: a weapon pair is only a test that nobody reads.
+  Physics::IgnoreLayerCollision(Layers::SELFWEAPON, Layers::SELFWEAPON);
   // Corpses meet only the ground and the blows and missiles that strike them.
   for (int l = 0; l < 32; ++l)
     if (l != Layers::GROUND && l != Layers::SELFWEAPON && l != Layers::ARROW && l != Layers::POISON)
