@@ -24,7 +24,7 @@ class Component : public Object {
   ~Component() override;
 
   GameObject& gameObject() const { return *gameObject_; }
-  Transform& transform() const;
+  Transform& transform() const { return *transform_; }
   const std::string& name() const;
   const std::string& tag() const;
   bool CompareTag(std::string_view tag) const;
@@ -64,6 +64,7 @@ class Component : public Object {
   friend class GameObject;
   friend class World;
   GameObject* gameObject_ = nullptr;
+  Transform* transform_ = nullptr;  // the object's own; kept here so the hot accessor is inline
   const MessageTable* messages_ = nullptr;
   Component* (*cloner_)(const Component&) = nullptr;
   bool enabled_ = true;

@@ -82,6 +82,7 @@ GameObject& World::templateRoot() {
 void World::Attach(GameObject& go, Component* c, const MessageTable* table, Component* (*cloner)(const Component&),
                    uint8_t phases) {
   c->gameObject_ = &go;
+  c->transform_ = &go.transform();
   c->messages_ = table;
   c->cloner_ = cloner;
   c->phases_ = phases;
