@@ -540,11 +540,12 @@ bool ConvexOverlap(const btConvexShape& a, const btTransform& ta, const btConvex
   if (roundA != roundB) {
     const btConvexShape& other = roundA ? b : a;
     if (other.getShapeType() == BOX_SHAPE_PROXYTYPE) {
-      const btVector3 centre = roundA ? (pa + qa) * btScalar(0.5) : (pb + qb) * btScalar(0.5);
-      const btScalar reach = (roundA ? (qa - pa).length() * btScalar(0.5) + ra : (qb - pb).length() * btScalar(0.5) + rb);
-      const btScalar gap = PointBoxDistance(static_cast<const btBoxShape&>(other), roundA ? tb : ta, centre);
-      if (gap > reach) return false;
-      if (gap <= (roundA ? ra : rb)) return true;
+      const btVector3& p = roundA ? pa : pb;
+      const btVector3& q = roundA ? qa : qb;
+      const btScalar r = roundA ? ra : rb;
+      const btScalar gap = PointBoxDistance(static_cast<const btBoxShape&>(other), roundA ? tb : ta, (p + q) * btScalar(0.5));
+      if (gap > (q - p).length() * btScalar(0.5) + r) return false;  // beyond the round shape's reach
+      if (gap <= r) return true;                                       // its centre's rounding touches the box
     }
   }
   btGjkEpaSolver2::sResults r;
