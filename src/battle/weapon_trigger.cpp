@@ -11,10 +11,25 @@
 #include "platform/scene/transform.h"
 #include "services/sound_manager.h"
 
-void WeaponTrigger::RegisterMessages(zen::MessageTable& t) { t.Add("OnTriggerEnter", &WeaponTrigger::OnTriggerEnter); }
+void WeaponTrigger::RegisterMessages(zen::MessageTable& t) {
+  t.Add("OnTriggerEnter", &WeaponTrigger::OnTriggerEnter);
+}
 
 void WeaponTrigger::OnEnable() {
   if (!playerView) playerView = gameObject().GetComponentInParent<PlayerView>();
+  // A blade rests against bodies most of the time; testing it only matters during the swing.
+  if (!rules_.needsOpenWindow && !rules_.testsIsHit) return;
+  if (auto* c = gameObject().GetComponent<zen::Collider>())
+    c->SetListensWhile([this] { return CouldStrike(); });
+}
+
+void WeaponTrigger::OnDisable() {
+  if (auto* c = gameObject().GetComponent<zen::Collider>()) c->SetListensWhile(nullptr);
+}
+
+bool WeaponTrigger::CouldStrike() const {
+  const PlayerView* owner = playerView.get();
+  return owner && (!rules_.needsOpenWindow || owner->isHitting) && (!rules_.testsIsHit || !isHit);
 }
 
 void WeaponTrigger::OnTriggerEnter(zen::Collider& other) {
@@ -32,11 +47,13 @@ bool WeaponTrigger::Strike(PlayerView& struck, const char* bodyName) {
   owner->ResetHitting();
   isHit = true;
 
-  struck.Fall(HitCollider::KnockBackDirection(*owner, struck, rules_.minHeight, rules_.maxHeight), rules_.force);
+  struck.Fall(HitCollider::KnockBackDirection(*owner, struck, rules_.minHeight, rules_.maxHeight),
+              rules_.force);
 
   if (rules_.logPrefix) zen::Log::Infof("%s%s", rules_.logPrefix, bodyName);
   if (rules_.playsHitClip)
-    if (SoundManager* sound = SoundManager::Instance.get()) sound->PlaySound(struck.source.get(), sound->hitClip);
+    if (SoundManager* sound = SoundManager::Instance.get())
+      sound->PlaySound(struck.source.get(), sound->hitClip);
   if (rules_.rearm > 0) StartCoroutine(SetToNotHit(rules_.rearm));
   if (rules_.endsSwing) {
     if (zen::Animator* weapon = owner->holder1Animator.get()) weapon->SetTrigger(owner->GoToNormalHash);

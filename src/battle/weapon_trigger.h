@@ -49,8 +49,12 @@ class WeaponTrigger : public zen::Behaviour {
 
   const WeaponRules& rules() const { return rules_; }
 
-  /// Takes the owner from the parents when it is not set.
+  /// Takes the owner from the parents when it is not set, and lets the collider skip its contact
+  /// tests while no contact could hurt (window closed, guard up).
   void OnEnable() override;
+  void OnDisable() override;
+  /// Whether a contact now could strike, whoever it is with.
+  bool CouldStrike() const;
   /// A contact with collider `other`: hits the unit behind it when the rules allow.
   void OnTriggerEnter(zen::Collider& other);
   /// Tries to strike the unit of `struck` (the HitCollider's unit); answers whether it hit.

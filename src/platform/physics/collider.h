@@ -4,6 +4,7 @@
 // CapsuleCollider, MeshCollider.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/scene/component.h"
@@ -12,7 +13,9 @@
 namespace zen {
 
 class Rigidbody;
-namespace internal { struct ColliderSlot; }
+namespace internal {
+struct ColliderSlot;
+}
 
 /// Geometry of a collider in its object's local space (before the object's scale).
 struct ColliderShape {
@@ -37,6 +40,13 @@ class Collider : public Component {
   bool isTrigger() const { return isTrigger_; }
   /// Takes effect from the next physics step.
   void SetTrigger(bool trigger);
+  /// For a trigger whose contacts matter only under a condition (a blade during a swing): at a
+  /// physics step where `condition` is false the trigger takes part in no contact test and
+  /// reports nothing; once it holds again, what the trigger overlaps at that moment counts as
+  /// touched before, so only later contacts enter, as if its reports had been ignored meanwhile.
+  /// Empty (the default): always. The condition is asked once a step, before the step.
+  void SetListensWhile(std::function<bool()> condition) { listensWhile_ = std::move(condition); }
+  const std::function<bool()>& listensWhile() const { return listensWhile_; }
   /// Centre of the shape in the object's local space.
   Vec3 center() const { return center_; }
   void SetCenter(const Vec3& c);
@@ -60,6 +70,7 @@ class Collider : public Component {
  private:
   bool isTrigger_ = false;
   Vec3 center_;
+  std::function<bool()> listensWhile_;
 };
 
 }  // namespace zen

@@ -708,6 +708,7 @@ void PhysicsImpl::ResolveCollider(ColliderSlot& s, BodySlot* owner) {
   }
   // Its own collision object: a static collider, or a trigger placed with its body each step.
   s.object = std::make_unique<btCollisionObject>();
+  s.muted = false;  // a new object listens until its condition is asked
   btCollisionObject& o = *s.object;
   o.setCollisionShape(s.shape.get());
   o.setUserPointer(&s);
@@ -1007,6 +1008,7 @@ void PhysicsImpl::CheckColliderTransforms() {
 void PhysicsImpl::PreStep() {
   CheckColliderTransforms();
   Resolve();
+  UpdateListening();  // before any pose moves: what a trigger starts with is what the last step saw
   uint32_t mv = Physics::layerMatrixVersion();
   bool matrixChanged = mv != matrixVersion;
   matrixVersion = mv;
@@ -1040,8 +1042,9 @@ void PhysicsImpl::PreStep() {
     if (matrixChanged || layer != s.layer) {
       s.layer = layer;
       world->removeCollisionObject(o);
-      world->addCollisionObject(o, 1 << layer, MaskOf(layer));
+      world->addCollisionObject(o, 1 << layer, s.muted ? 0 : MaskOf(layer));
       if (!s.body) o->setActivationState(ISLAND_SLEEPING);
+      if (s.muted) o->forceActivationState(DISABLE_SIMULATION);
     }
     if (s.body) {
       const btTransform& bw = s.body->rb->isKinematic_ ? s.body->motion.target : s.body->body->getWorldTransform();
@@ -1148,6 +1151,102 @@ void PhysicsImpl::PostStep() {
   GatherPairs();
 }
 
+bool PhysicsImpl::PairLess(const Pair& x, const Pair& y) {
+  if (x.a != y.a) return x.a < y.a;
+  if (x.b != y.b) return x.b < y.b;
+  return x.trigger < y.trigger;
+}
+
+bool PhysicsImpl::PairSame(const Pair& x, const Pair& y) { return x.a == y.a && x.b == y.b && x.trigger == y.trigger; }
+
+bool PhysicsImpl::TouchPair(const TriggerTouch& t, Pair& p) const {
+  ColliderSlot* c0 = ColliderOf(t.a, t.childA);
+  ColliderSlot* c1 = ColliderOf(t.b, t.childB);
+  if (!c0 || !c1 || c0 == c1) return false;
+  p.trigger = true;
+  p.manifold = -1;
+  uint64_t id0 = c0->collider->instanceId(), id1 = c1->collider->instanceId();
+  if (id0 < id1) {
+    p.a = id0, p.b = id1, p.ca = c0, p.cb = c1;
+  } else {
+    p.a = id1, p.b = id0, p.ca = c1, p.cb = c0;
+  }
+  return true;
+}
+
+void PhysicsImpl::UpdateListening() {
+  bool newlyMuted = false, dropPairs = false;
+  unmutedNow.clear();
+  for (auto& cp : colliders) {
+    ColliderSlot& s = *cp;
+    const std::function<bool()>& condition = s.collider->listensWhile();
+    btCollisionObject* o = s.object.get();
+    btBroadphaseProxy* proxy = o ? o->getBroadphaseHandle() : nullptr;
+    if (!s.muted && !condition) continue;
+    if (!proxy || !s.trigger || !condition || condition()) {
+      if (s.muted && proxy) {
+        proxy->m_collisionFilterMask = MaskOf(s.layer);
+        o->forceActivationState(s.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        unmutedNow.push_back(&s);
+      }
+      s.muted = false;
+      continue;
+    }
+    if (proxy->m_collisionFilterMask != 0) {  // just muted, or added again since
+      proxy->m_collisionFilterMask = 0;  // the broadphase filter offers it no pairs
+      o->forceActivationState(DISABLE_SIMULATION);  // nor moves its box
+      dropPairs = true;
+    }
+    newlyMuted |= !s.muted;
+    s.muted = true;
+  }
+  if (newlyMuted) std::erase_if(pairs, [](const Pair& p) { return p.ca->muted || p.cb->muted; });
+  if (dropPairs) {
+    btOverlappingPairCache* cache = broadphase->getOverlappingPairCache();
+    btBroadphasePairArray& all = cache->getOverlappingPairArray();
+    dropScratch.clear();
+    for (int i = 0; i < all.size(); ++i)
+      if (!all[i].m_pProxy0->m_collisionFilterMask || !all[i].m_pProxy1->m_collisionFilterMask)
+        dropScratch.emplace_back(all[i].m_pProxy0, all[i].m_pProxy1);
+    for (auto& [a, b] : dropScratch) cache->removeOverlappingPair(a, b, dispatcher.get());
+  }
+  if (unmutedNow.empty()) return;
+  for (ColliderSlot* s : unmutedNow) TakeCurrentTouches(*s);
+  std::sort(pairs.begin(), pairs.end(), PairLess);
+  pairs.erase(std::unique(pairs.begin(), pairs.end(), PairSame), pairs.end());
+}
+
+void PhysicsImpl::TakeCurrentTouches(ColliderSlot& s) {
+  btCollisionObject* o = s.object.get();
+  world->updateSingleAabb(o);  // the box stood still while muted
+  struct Finder : btBroadphaseAabbCallback {
+    PhysicsImpl* impl = nullptr;
+    btBroadphaseProxy* self = nullptr;
+    bool process(const btBroadphaseProxy* found) override {
+      auto* other = const_cast<btBroadphaseProxy*>(found);
+      if (other == self || !impl->groupFilter.needBroadphaseCollision(self, other)) return true;
+      // The pair the broadphase would have kept while the box stood inside its padding.
+      impl->broadphase->getOverlappingPairCache()->addOverlappingPair(self, other);
+      auto* a = static_cast<btCollisionObject*>(self->m_clientObject);
+      auto* b = static_cast<btCollisionObject*>(other->m_clientObject);
+      const int fa = a->getCollisionFlags(), fb = b->getCollisionFlags();
+      if (((fa & fb) & btCollisionObject::CF_STATIC_OBJECT) || !a->checkCollideWith(b) || !b->checkCollideWith(a))
+        return true;
+      const size_t n = impl->triggerTouches.size();
+      if (impl->TouchTrigger(a, b))
+        for (size_t i = n; i < impl->triggerTouches.size(); ++i) {
+          Pair p;
+          if (impl->TouchPair(impl->triggerTouches[i], p)) impl->pairs.push_back(p);
+        }
+      impl->triggerTouches.resize(n);
+      return true;
+    }
+  } finder;
+  finder.impl = this;
+  finder.self = o->getBroadphaseHandle();
+  broadphase->aabbTest(finder.self->m_aabbMin, finder.self->m_aabbMax, finder);
+}
+
 void PhysicsImpl::GatherPairs() {
   nextPairs.clear();
   int n = dispatcher->getNumManifolds();
@@ -1167,23 +1266,11 @@ void PhysicsImpl::GatherPairs() {
     nextPairs.push_back(p);
   }
   for (const TriggerTouch& t : triggerTouches) {
-    ColliderSlot* c0 = ColliderOf(t.a, t.childA);
-    ColliderSlot* c1 = ColliderOf(t.b, t.childB);
-    if (!c0 || !c1 || c0 == c1) continue;
     Pair p;
-    p.trigger = true;
-    p.manifold = -1;
-    uint64_t id0 = c0->collider->instanceId(), id1 = c1->collider->instanceId();
-    if (id0 < id1) { p.a = id0; p.b = id1; p.ca = c0; p.cb = c1; }
-    else { p.a = id1; p.b = id0; p.ca = c1; p.cb = c0; }
-    nextPairs.push_back(p);
+    if (TouchPair(t, p)) nextPairs.push_back(p);
   }
-  auto less = [](const Pair& x, const Pair& y) {
-    if (x.a != y.a) return x.a < y.a;
-    if (x.b != y.b) return x.b < y.b;
-    return x.trigger < y.trigger;
-  };
-  auto same = [](const Pair& x, const Pair& y) { return x.a == y.a && x.b == y.b && x.trigger == y.trigger; };
+  auto less = PairLess;
+  auto same = PairSame;
   std::sort(nextPairs.begin(), nextPairs.end(), [&](const Pair& x, const Pair& y) {
     if (!same(x, y)) return less(x, y);
     return x.manifold < y.manifold;

@@ -59,6 +59,49 @@ TEST_F(ContactsTest, SolidsThatTheSolverDoesNotMoveMakeNoContacts) {
   EXPECT_EQ(logA->Count("CollisionEnter:Ground"), 0);
 }
 
+TEST_F(ContactsTest, AConditionalTriggerHearsOnlyWhatTouchesItWhileItListens) {
+  // A blade on a kinematic holder: deaf at first while one ball rests in it and another passes
+  // through; once it listens, the resting ball counts as touched before and only later touches
+  // enter; muted again, what it touches goes unreported.
+  bool listening = false;
+  GameObject* holder = GameObject::Create("Holder");
+  holder->AddComponent<Rigidbody>()->SetKinematic(true);
+  GameObject* blade = Box("Blade", {0, 0, 0}, {2, 2, 2}, true);
+  blade->transform().SetParent(&holder->transform(), true);
+  blade->GetComponent<BoxCollider>()->SetListensWhile([&] { return listening; });
+  auto* log = blade->AddComponent<ContactLog>();
+  auto ball = [&](const char* name, float x, float speed) {
+    GameObject* g = Ball(name, {x, 0, speed != 0 ? 0.7f : 0.f}, 0.3f);  // passing beside the resting one
+    auto* rb = g->GetComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    rb->SetVelocity({speed, 0, 0});
+    return g;
+  };
+  GameObject* resting = ball("Resting", 0, 0);
+  auto* restingLog = resting->AddComponent<ContactLog>();
+  ball("Passing", -4, 5);
+  Steps(70);  // the passing ball crosses the blade and leaves
+  EXPECT_TRUE(log->entries.empty());
+  EXPECT_TRUE(restingLog->entries.empty());
+
+  listening = true;
+  Steps(3);
+  EXPECT_TRUE(log->entries.empty()) << "what it already overlaps entered before";
+  ball("Late", -4, 5);
+  Steps(70);
+  resting->GetComponent<Rigidbody>()->SetVelocity({0, 5, 0});
+  Steps(30);
+  EXPECT_EQ(log->entries, (std::vector<std::string>{"TriggerEnter:Late", "TriggerExit:Late", "TriggerExit:Resting"}));
+  EXPECT_EQ(restingLog->entries, (std::vector<std::string>{"TriggerExit:Blade"}));
+
+  ball("Unheard", -4, 5);
+  Steps(20);  // inside by now
+  log->entries.clear();
+  listening = false;
+  Steps(60);
+  EXPECT_TRUE(log->entries.empty()) << "a muted trigger's touches end unreported";
+}
+
 TEST_F(ContactsTest, RestingBodyInTriggerStaysInsideWithoutRepeatedEnters) {
   Ground();
   GameObject* zone = Box("Zone", {0, 0.5f, 0}, {3, 1, 3}, true);

@@ -59,6 +59,7 @@ struct ColliderSlot {
   float volume = 0;
   bool dirty = true;     // owner and shape must be resolved again
   bool trigger = false;  // as built
+  bool muted = false;    // a trigger whose condition to listen does not hold: out of the tests
 };
 
 /// Motion state of a kinematic body: Bullet reads the target each step and derives a velocity.
@@ -221,6 +222,18 @@ struct PhysicsImpl {
     int manifold = -1;
   };
   std::vector<Pair> pairs, nextPairs;
+  static bool PairLess(const Pair& x, const Pair& y);
+  static bool PairSame(const Pair& x, const Pair& y);
+  /// The collider pair of a trigger touch; false when one side is no registered collider.
+  bool TouchPair(const TriggerTouch& t, Pair& p) const;
+  /// Asks the conditional triggers whether they listen in the coming step: a trigger that stops
+  /// leaves the tests and drops its touches unreported; one that starts takes what it overlaps
+  /// now as touched before.
+  void UpdateListening();
+  /// Records the trigger pairs of `s` that overlap at their current poses as already touching.
+  void TakeCurrentTouches(ColliderSlot& s);
+  std::vector<ColliderSlot*> unmutedNow;
+  std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> dropScratch;
 
   struct Event {
     enum Kind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionExit } kind;
