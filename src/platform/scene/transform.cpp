@@ -15,10 +15,17 @@ void Transform::MarkTemplate(GameObject& go) {
 }
 
 void Transform::MarkDirty() {
-  // Always walk: observers compare versions without reading the pose in between.
+  // A dirty subtree whose versions nobody has read since they changed already tells every
+  // observer that it moved: a crowd's bones are set many times between two physics steps.
+  if (dirty_ && !observed_) return;
   ++version_;
   dirty_ = true;
+  observed_ = false;
   for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::MarkObserved() const {
+  for (const Transform* t = this; t && !t->observed_; t = t->parent_) t->observed_ = true;
 }
 
 const Mat4& Transform::localToWorldMatrix() const {

@@ -81,14 +81,18 @@ class Transform : public Object {
   /// Depth-first search by name over all descendants.
   Transform* FindDeep(std::string_view name) const;
 
-  /// Incremented whenever the world pose of this transform may have changed.
-  uint32_t changeVersion() const { return version_; }
+  /// Changes whenever the world pose of this transform may have changed since it was last read.
+  uint32_t changeVersion() const {
+    if (!observed_) MarkObserved();
+    return version_;
+  }
 
  private:
   friend class GameObject;
   friend class World;
   explicit Transform(GameObject* go) : gameObject_(go) {}
   void MarkDirty();
+  void MarkObserved() const;
   void Detach();
   static void MarkTemplate(GameObject& go);
 
@@ -101,6 +105,8 @@ class Transform : public Object {
   mutable Mat4 world_;
   mutable Quat worldRotation_;
   mutable bool dirty_ = true;
+  // The version was read since it last changed; this holds for the parents of every such node.
+  mutable bool observed_ = false;
   uint32_t version_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/scene/world.h"
 
 namespace zen {
@@ -113,6 +115,38 @@ TEST_F(TransformTest, ChangeVersionMovesWhenAnAncestorMoves) {
   uint32_t v = child->transform().changeVersion();
   parent->transform().SetPosition({1, 0, 0});
   EXPECT_NE(child->transform().changeVersion(), v);
+}
+
+TEST_F(TransformTest, EveryObserverSeesEachChangeSinceItLastLooked) {
+  // Observers read versions, never poses, at their own times; moves come from any level.
+  Transform& top = parent->transform();
+  Transform& mid = child->transform();
+  Transform& leaf = GameObject::Create("leaf", &mid)->transform();
+  Transform& other = GameObject::Create("other")->transform();
+  uint32_t seenLeaf = leaf.changeVersion(), seenMid = mid.changeVersion();
+  auto leafMoved = [&] {
+    const uint32_t v = leaf.changeVersion();
+    const bool moved = v != seenLeaf;
+    seenLeaf = v;
+    return moved;
+  };
+  top.SetPosition({1, 0, 0});
+  top.SetPosition({2, 0, 0});
+  mid.SetLocalPosition({0, 1, 0});
+  EXPECT_TRUE(leafMoved());
+  EXPECT_FALSE(leafMoved());
+  top.SetPosition({3, 0, 0});  // only the leaf was read since: the walk must still reach it
+  EXPECT_TRUE(leafMoved());
+  EXPECT_NE(mid.changeVersion(), seenMid);
+  seenMid = mid.changeVersion();
+  leaf.SetParent(&other, true);
+  EXPECT_TRUE(leafMoved());
+  top.SetPosition({4, 0, 0});
+  EXPECT_FALSE(leafMoved()) << "no longer below";
+  EXPECT_NE(mid.changeVersion(), seenMid);
+  other.SetLocalRotation(Quat::Euler(0, 90, 0));
+  EXPECT_TRUE(leafMoved());
+  EXPECT_NEAR(leaf.position().Length(), std::sqrt(10.f), 1e-4f) << "the pose follows its new parent";
 }
 
 TEST_F(TransformTest, ReparentingUnderAnInactiveParentDeactivates) {
