@@ -696,7 +696,7 @@ void PhysicsImpl::ResolveCollider(ColliderSlot& s, BodySlot* owner) {
   s.trigger = c->isTrigger();
   s.dirty = false;
   s.scale = AbsScale(c->transform());
-  s.checkedVersion = c->transform().changeVersion();
+  s.checkedVersion = c->transform().hierarchyVersion();
   s.ownerDepth = 0;
   if (owner)
     for (const Transform* t = &c->transform(); t && t != &owner->rb->transform(); t = t->parent()) ++s.ownerDepth;
@@ -985,7 +985,7 @@ void PhysicsImpl::CheckColliderTransforms() {
     ColliderSlot& s = *cp;
     if (s.dirty) continue;
     const Transform& t = s.collider->transform();
-    uint32_t v = t.changeVersion();
+    uint32_t v = t.hierarchyVersion();  // moves alone change neither scale nor owner
     if (v == s.checkedVersion) continue;
     s.checkedVersion = v;
     bool stale = !(AbsScale(t) == s.scale);

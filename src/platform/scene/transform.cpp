@@ -24,6 +24,12 @@ void Transform::MarkDirty() {
   for (Transform* c : children_) c->MarkDirty();
 }
 
+void Transform::MarkHierarchyChanged() {
+  static uint32_t stamp = 0;  // one clock for all: a moved subtree never meets an old value
+  hierarchyVersion_ = ++stamp;
+  for (Transform* c : children_) c->MarkHierarchyChanged();
+}
+
 void Transform::MarkObserved() const {
   for (const Transform* t = this; t && !t->observed_; t = t->parent_) t->observed_ = true;
 }
@@ -58,7 +64,11 @@ Vec3 Transform::lossyScale() const {
 
 void Transform::SetLocalPosition(const Vec3& p) { localPosition_ = p; MarkDirty(); }
 void Transform::SetLocalRotation(const Quat& q) { localRotation_ = q.Normalized(); MarkDirty(); }
-void Transform::SetLocalScale(const Vec3& s) { localScale_ = s; MarkDirty(); }
+void Transform::SetLocalScale(const Vec3& s) {
+  localScale_ = s;
+  MarkDirty();
+  MarkHierarchyChanged();
+}
 void Transform::SetLocalPositionAndRotation(const Vec3& p, const Quat& q) {
   localPosition_ = p;
   localRotation_ = q.Normalized();
@@ -154,6 +164,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   if (parent && parent->gameObject_->isTemplate_) MarkTemplate(*gameObject_);
   MarkDirty();
+  MarkHierarchyChanged();
   gameObject_->world().ChangeActive(*gameObject_, gameObject_->activeSelf());
 }
 

@@ -81,6 +81,9 @@ class Transform : public Object {
   /// Depth-first search by name over all descendants.
   Transform* FindDeep(std::string_view name) const;
 
+  /// Changes whenever the lossy scale or the chain of parents of this transform may have changed
+  /// (its own or an ancestor's scale set, or one of them re-parented); never to an earlier value.
+  uint32_t hierarchyVersion() const { return hierarchyVersion_; }
   /// Changes whenever the world pose of this transform may have changed since it was last read.
   uint32_t changeVersion() const {
     if (!observed_) MarkObserved();
@@ -93,6 +96,7 @@ class Transform : public Object {
   explicit Transform(GameObject* go) : gameObject_(go) {}
   void MarkDirty();
   void MarkObserved() const;
+  void MarkHierarchyChanged();
   void Detach();
   static void MarkTemplate(GameObject& go);
 
@@ -108,6 +112,7 @@ class Transform : public Object {
   // The version was read since it last changed; this holds for the parents of every such node.
   mutable bool observed_ = false;
   uint32_t version_ = 0;
+  uint32_t hierarchyVersion_ = 0;
 };
 
 }  // namespace zen

@@ -161,15 +161,18 @@ class ColliderChangeTest : public PhysicsTest {
 };
 
 TEST_F(ColliderChangeTest, ScaleChangeAloneResizesTheShape) {
-  struct Case { const char* name; bool body; };
-  for (Case c : {Case{"static collider", false}, Case{"kinematic body", true}}) {
+  struct Case { const char* name; bool body; bool ofParent; };
+  for (Case c : {Case{"static collider", false, false}, Case{"kinematic body", true, false},
+                 Case{"parent of a static collider", false, true}, Case{"parent of a body", true, true}}) {
     World w;
     w.MakeCurrent();
+    GameObject* parent = GameObject::Create("Parent");
     GameObject* g = Box("Box", {0, 0, 0}, {1, 1, 1});
+    g->transform().SetParent(&parent->transform());
     if (c.body) g->AddComponent<Rigidbody>()->SetKinematic(true);
     w.Frame(0.02f);
     EXPECT_NEAR(SurfaceBelow(0, 0), 0.5f, 1e-3f) << c.name;
-    g->transform().SetLocalScale({3, 3, 3});
+    (c.ofParent ? parent : g)->transform().SetLocalScale({3, 3, 3});
     w.Frame(0.02f);
     EXPECT_NEAR(SurfaceBelow(0, 0), 1.5f, 1e-3f) << c.name;
     EXPECT_NEAR(SurfaceBelow(1.2f, 0), 1.5f, 1e-3f) << c.name << ": wider too";

@@ -52,7 +52,7 @@ struct ColliderSlot {
   std::unique_ptr<btCollisionShape> shape;
   btTransform local = btTransform::getIdentity();  // pose in the body's centre-of-mass frame
   uint32_t version = 0;  // transform version when a static object was last placed
-  uint32_t checkedVersion = 0;  // transform version when scale and owner were last checked
+  uint32_t checkedVersion = 0;  // hierarchy version when scale and owner were last checked
   Vec3 scale{1, 1, 1};          // lossy scale the shape was built with
   int ownerDepth = 0;           // levels from the collider's object up to its body's object
   int layer = -1;
