@@ -1115,7 +1115,10 @@ void PhysicsImpl::PostStep() {
     for (auto& b : bodies) writeOrder.push_back(b.get());
   }
   for (BodySlot* b : writeOrder) {
-    int d = Depth(b->rb->transform());
+    const Transform& t = b->rb->transform();
+    if (t.hierarchyVersion() == b->depthVersion) continue;  // no parent changed below the root
+    b->depthVersion = t.hierarchyVersion();
+    int d = Depth(t);
     if (d != b->depth) {
       b->depth = d;
       reorder = true;

@@ -83,6 +83,7 @@ struct BodySlot {
   uint32_t version = 0;
   int layer = -1;
   int depth = 0;
+  uint32_t depthVersion = ~0u;  // hierarchy version when depth was taken
   bool inWorld = false;
   bool shapeDirty = true;
   bool rebuiltNow = false;  // rebuilt in the current Resolve
