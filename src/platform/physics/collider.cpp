@@ -27,6 +27,12 @@ Collider::~Collider() {
     if (auto* impl = ImplOf(*this)) impl->RemoveCollider(this);
 }
 
+void Collider::SetListensWhile(std::function<bool()> condition) {
+  listensWhile_ = std::move(condition);
+  if (slot_)
+    if (auto* impl = ImplOf(*this)) impl->conditionalDirty = true;
+}
+
 void Collider::OnEnable() { gameObject().world().GetOrAddSubsystem<PhysicsWorld>().impl().AddCollider(this); }
 
 void Collider::OnDisable() {

@@ -45,7 +45,7 @@ class Collider : public Component {
   /// reports nothing; once it holds again, what the trigger overlaps at that moment counts as
   /// touched before, so only later contacts enter, as if its reports had been ignored meanwhile.
   /// Empty (the default): always. The condition is asked once a step, before the step.
-  void SetListensWhile(std::function<bool()> condition) { listensWhile_ = std::move(condition); }
+  void SetListensWhile(std::function<bool()> condition);
   const std::function<bool()>& listensWhile() const { return listensWhile_; }
   /// Centre of the shape in the object's local space.
   Vec3 center() const { return center_; }

@@ -286,11 +286,13 @@ void PhysicsImpl::AddCollider(Collider* c) {
   c->slot_ = s.get();
   colliders.push_back(std::move(s));
   structureDirty = true;
+  conditionalDirty = true;
 }
 
 void PhysicsImpl::RemoveCollider(Collider* c) {
   ColliderSlot* s = c->slot_;
   if (!s) return;
+  conditionalDirty = true;
   if (s->object) world->removeCollisionObject(s->object.get());
   if (BodySlot* b = s->body) {
     auto drop = [s](std::vector<ColliderSlot*>& v) { v.erase(std::remove(v.begin(), v.end(), s), v.end()); };
@@ -1180,7 +1182,13 @@ bool PhysicsImpl::TouchPair(const TriggerTouch& t, Pair& p) const {
 void PhysicsImpl::UpdateListening() {
   bool newlyMuted = false, dropPairs = false;
   unmutedNow.clear();
-  for (auto& cp : colliders) {
+  if (conditionalDirty) {
+    conditionalDirty = false;
+    conditional.clear();
+    for (auto& cp : colliders)
+      if (cp->muted || cp->collider->listensWhile()) conditional.push_back(cp.get());
+  }
+  for (ColliderSlot* cp : conditional) {
     ColliderSlot& s = *cp;
     const std::function<bool()>& condition = s.collider->listensWhile();
     btCollisionObject* o = s.object.get();

@@ -234,6 +234,8 @@ struct PhysicsImpl {
   /// Records the trigger pairs of `s` that overlap at their current poses as already touching.
   void TakeCurrentTouches(ColliderSlot& s);
   std::vector<ColliderSlot*> unmutedNow;
+  std::vector<ColliderSlot*> conditional;  // colliders with a condition to listen, or muted
+  bool conditionalDirty = true;
   std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> dropScratch;
 
   struct Event {
