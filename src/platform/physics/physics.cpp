@@ -37,6 +37,7 @@ internal::PhysicsImpl* Synced() {
   if (!w) return nullptr;
   PhysicsWorld& pw = w->GetOrAddSubsystem<PhysicsWorld>();
   pw.SyncTransforms();
+  pw.impl().RefreshMutedBoxes();
   return &pw.impl();
 }
 
@@ -45,12 +46,18 @@ bool PassesTriggerTest(const btBroadphaseProxy* proxy, bool triggers) {
   return triggers || !(o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
 }
 
+// A query asks about the object's layer only: what the object itself meets in the simulation (its
+// mask, zero for a trigger that is not listening) does not hide it.
+bool InQueryLayers(const btBroadphaseProxy* proxy, int layerMask) {
+  return (proxy->m_collisionFilterGroup & layerMask) != 0;
+}
+
 int ChildIndex(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
 
 struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
   ClosestRay(const btVector3& a, const btVector3& b, bool t) : ClosestRayResultCallback(a, b), triggers(t) {}
   bool needsCollision(btBroadphaseProxy* p) const override {
-    return ClosestRayResultCallback::needsCollision(p) && PassesTriggerTest(p, triggers);
+    return InQueryLayers(p, m_collisionFilterMask) && PassesTriggerTest(p, triggers);
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
     child = ChildIndex(r.m_localShapeInfo);
@@ -63,7 +70,7 @@ struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
 struct AllRay : btCollisionWorld::AllHitsRayResultCallback {
   AllRay(const btVector3& a, const btVector3& b, bool t) : AllHitsRayResultCallback(a, b), triggers(t) {}
   bool needsCollision(btBroadphaseProxy* p) const override {
-    return AllHitsRayResultCallback::needsCollision(p) && PassesTriggerTest(p, triggers);
+    return InQueryLayers(p, m_collisionFilterMask) && PassesTriggerTest(p, triggers);
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
     children.push_back(ChildIndex(r.m_localShapeInfo));
@@ -76,7 +83,7 @@ struct AllRay : btCollisionWorld::AllHitsRayResultCallback {
 struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
   ClosestSweep(const btVector3& a, const btVector3& b, bool t) : ClosestConvexResultCallback(a, b), triggers(t) {}
   bool needsCollision(btBroadphaseProxy* p) const override {
-    return ClosestConvexResultCallback::needsCollision(p) && PassesTriggerTest(p, triggers);
+    return InQueryLayers(p, m_collisionFilterMask) && PassesTriggerTest(p, triggers);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
     child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -90,7 +97,7 @@ struct Overlap : btCollisionWorld::ContactResultCallback {
   Overlap(const btCollisionObject* self, internal::PhysicsImpl& i, std::vector<Collider*>& o, bool t)
       : self(self), impl(i), out(o), triggers(t) {}
   bool needsCollision(btBroadphaseProxy* p) const override {
-    return ContactResultCallback::needsCollision(p) && PassesTriggerTest(p, triggers);
+    return InQueryLayers(p, m_collisionFilterMask) && PassesTriggerTest(p, triggers);
   }
   btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* w0, int, int i0,
                            const btCollisionObjectWrapper* w1, int, int i1) override {

@@ -1227,6 +1227,11 @@ void PhysicsImpl::UpdateListening() {
   pairs.erase(std::unique(pairs.begin(), pairs.end(), PairSame), pairs.end());
 }
 
+void PhysicsImpl::RefreshMutedBoxes() {
+  for (ColliderSlot* s : conditional)
+    if (s->muted && s->object && s->object->getBroadphaseHandle()) world->updateSingleAabb(s->object.get());
+}
+
 void PhysicsImpl::TakeCurrentTouches(ColliderSlot& s) {
   btCollisionObject* o = s.object.get();
   world->updateSingleAabb(o);  // the box stood still while muted

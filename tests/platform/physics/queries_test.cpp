@@ -38,6 +38,24 @@ TEST_F(RayScene, IgnoresTriggersUnlessAsked) {
   EXPECT_EQ(First(Physics::kAllLayers, QueryTriggerInteraction::Ignore), layer9);
 }
 
+TEST_F(RayScene, FindsATriggerThatIsNotListeningWhereItHasMoved) {
+  // A blade between swings: out of the contact tests, still there for queries.
+  auto* holder = GameObject::Create("Holder");
+  holder->AddComponent<Rigidbody>()->SetKinematic(true);
+  trigger->transform().SetParent(&holder->transform(), true);
+  trigger->GetComponent<Collider>()->SetListensWhile([] { return false; });
+  Steps(2);
+  holder->transform().SetPosition({0, 0, 3});  // the trigger now stands at (2, 0, 3)
+  Steps(2);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, 3}, {1, 0, 0}, hit, 100, Physics::kAllLayers, QueryTriggerInteraction::Collide));
+  EXPECT_EQ(&hit.collider->gameObject(), trigger);
+  EXPECT_NEAR(hit.distance, 1.5f, 1e-3f);
+  auto found = Physics::OverlapSphere({2, 0, 3}, 0.2f, Physics::kAllLayers, QueryTriggerInteraction::Collide);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(&found[0]->gameObject(), trigger);
+}
+
 TEST_F(RayScene, ReportsPointNormalDistanceAndHonoursMaxDistance) {
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {2, 0, 0}, hit, 100, 1 << 0));

@@ -231,6 +231,9 @@ struct PhysicsImpl {
   /// leaves the tests and drops its touches unreported; one that starts takes what it overlaps
   /// now as touched before.
   void UpdateListening();
+  /// Queries see triggers that are not listening too: their boxes, left alone meanwhile, are
+  /// brought to where they are.
+  void RefreshMutedBoxes();
   /// Records the trigger pairs of `s` that overlap at their current poses as already touching.
   void TakeCurrentTouches(ColliderSlot& s);
   std::vector<ColliderSlot*> unmutedNow;
