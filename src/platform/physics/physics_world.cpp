@@ -372,6 +372,12 @@ void PhysicsImpl::IgnorePair(Collider& a, Collider& b, bool ignore) {
 // ---- collision groups and waking on impact ---------------------------------------------------
 
 namespace {
+// Whether a trigger pair is tested at all: two static objects never meet, nor ignored pairs.
+bool TriggerPairMeets(const btCollisionObject* a, const btCollisionObject* b) {
+  return !((a->getCollisionFlags() & b->getCollisionFlags()) & btCollisionObject::CF_STATIC_OBJECT) &&
+         a->checkCollideWith(b) && b->checkCollideWith(a);
+}
+
 // Two solids that neither move by the solver: a standing crowd's animated ragdolls would otherwise
 // fill the pair cache with touches that change nothing. Triggers still see them.
 bool BothPassiveSolids(const btCollisionObject* a, const btCollisionObject* b) {
@@ -611,9 +617,7 @@ void PhysicsImpl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
       FreeAlgorithm(pair, d);
       return;
     }
-    const bool meet = !((f0 & f1) & btCollisionObject::CF_STATIC_OBJECT) && o0->checkCollideWith(o1) &&
-                      o1->checkCollideWith(o0);
-    if (!meet) {
+    if (!TriggerPairMeets(o0, o1)) {
       FreeAlgorithm(pair, d);
       return;
     }
@@ -1245,9 +1249,7 @@ void PhysicsImpl::TakeCurrentTouches(ColliderSlot& s) {
       impl->broadphase->getOverlappingPairCache()->addOverlappingPair(self, other);
       auto* a = static_cast<btCollisionObject*>(self->m_clientObject);
       auto* b = static_cast<btCollisionObject*>(other->m_clientObject);
-      const int fa = a->getCollisionFlags(), fb = b->getCollisionFlags();
-      if (((fa & fb) & btCollisionObject::CF_STATIC_OBJECT) || !a->checkCollideWith(b) || !b->checkCollideWith(a))
-        return true;
+      if (!TriggerPairMeets(a, b)) return true;
       const size_t n = impl->triggerTouches.size();
       if (impl->TouchTrigger(a, b))
         for (size_t i = n; i < impl->triggerTouches.size(); ++i) {
