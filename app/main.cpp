@@ -1,5 +1,5 @@
 // Zentrilo: parse the command line, build the application with the game scene, run it.
-#include "core/game_scene.h"
+#include "scene/game_scene.h"
 #include "platform/app/application.h"
 
 int main(int argc, char** argv) {

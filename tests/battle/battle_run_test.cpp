@@ -1,6 +1,6 @@
 // Soldiers from the templates on a baked field: at the battle start they pick their targets, run
 // to them with their agents and halt within reach; emptying a side ends the battle once.
-#include "battle/battle_scene.h"
+#include "scene/battle_scene.h"
 #include "battle/player_approach_view.h"
 #include "battle/player_weapon_view.h"
 #include "battle/soldier_builder.h"

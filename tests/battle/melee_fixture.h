@@ -2,7 +2,7 @@
 // armed units.
 #pragma once
 
-#include "battle/battle_scene.h"
+#include "scene/battle_scene.h"
 #include "battle/soldier_builder.h"
 #include "battle/troop_roster_data.h"
 #include "battle_fixture.h"

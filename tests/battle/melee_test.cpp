@@ -5,7 +5,7 @@
 #include <string>
 
 #include "battle/axe_view.h"
-#include "battle/battle_scene.h"
+#include "scene/battle_scene.h"
 #include "battle/boxing_view.h"
 #include "battle/hit_collider.h"
 #include "battle/katana_view.h"

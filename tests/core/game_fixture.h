@@ -10,7 +10,7 @@
 #include "core/controller.h"
 #include "core/dont_destroy.h"
 #include "core/game_controller.h"
-#include "core/game_scene.h"
+#include "scene/game_scene.h"
 #include "core/global_data.h"
 #include "core/loader_service.h"
 #include "core/navigation.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "battle/battle_controller.h"
-#include "battle/battle_scene.h"
+#include "scene/battle_scene.h"
 #include "battle/player_puppet_behaviour.h"
 #include "battle/player_view.h"
 #include "battle/soldier_builder.h"

@@ -1,4 +1,4 @@
-#include "levels/levels_scene.h"
+#include "scene/levels_scene.h"
 
 #include "battle/soldier_builder.h"
 #include "battle/troop_roster_data.h"
@@ -13,7 +13,7 @@
 #include "levels/game_layers.h"
 #include "levels/level_controller.h"
 #include "levels/level_data.h"
-#include "levels/levels_automation.h"
+#include "scene/levels_automation.h"
 #include "levels/player_controller.h"
 #include "platform/nav/nav_mesh_source.h"
 #include "platform/nav/nav_mesh_surface.h"
@@ -24,7 +24,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/post_process_volume.h"
 #include "platform/scene/resources.h"
-#include "ui/in_game_display_builder.h"
+#include "scene/in_game_display_builder.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_game_currency_balance.h"
 #include "ui/ui_game_play.h"

@@ -1,4 +1,4 @@
-#include "core/automation_state.h"
+#include "scene/automation_state.h"
 
 #include "core/global_data.h"
 #include "platform/app/automation.h"

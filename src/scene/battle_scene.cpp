@@ -1,8 +1,8 @@
-#include "battle/battle_scene.h"
+#include "scene/battle_scene.h"
 
-#include "battle/battle_automation.h"
+#include "scene/battle_automation.h"
 #include "battle/battle_controller.h"
-#include "battle/battle_demo.h"
+#include "scene/battle_demo.h"
 #include "battle/melee_equipment.h"
 #include "battle/player_approach_view.h"
 #include "battle/player_weapon_view.h"

@@ -1,4 +1,4 @@
-#include "battle/battle_automation.h"
+#include "scene/battle_automation.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "ui/in_game_display_builder.h"
+#include "scene/in_game_display_builder.h"
 
 #include <memory>
 

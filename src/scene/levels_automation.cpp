@@ -1,4 +1,4 @@
-#include "levels/levels_automation.h"
+#include "scene/levels_automation.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "battle/battle_demo.h"
+#include "scene/battle_demo.h"
 
 #include <nlohmann/json.hpp>
 
