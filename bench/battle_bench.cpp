@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "battle/battle_controller.h"
-#include "scene/battle_scene.h"
 #include "battle/player_puppet_behaviour.h"
 #include "battle/player_view.h"
 #include "battle/soldier_builder.h"
@@ -29,6 +28,7 @@
 #include "platform/scene/time.h"
 #include "platform/scene/transform.h"
 #include "platform/scene/world.h"
+#include "scene/battle_scene.h"
 
 namespace {
 
@@ -114,7 +114,9 @@ class BattleField {
   zen::World& world() { return *world_; }
 
   /// Soldiers of one side not dead yet.
-  int Alive(bool self) const { return PlayerView::CountAlive(self ? players_->selfPlayers : players_->opponentPlayerViews); }
+  int Alive(bool self) const {
+    return PlayerView::CountAlive(self ? players_->selfPlayers : players_->opponentPlayerViews);
+  }
 
  private:
   std::unique_ptr<zen::World> world_;
@@ -133,7 +135,8 @@ ZEN_FIGURE(battle_frame) {
   for (int i = 0; i < 2 * kPerSide; ++i) {
     const bool self = i % 2 == 0;
     const int k = i / 2;
-    if (!field.Place({"Swordsman", self,
+    if (!field.Place({"Swordsman",
+                      self,
                       {-14.f + float(k % 10) * 3.1f, 0, (self ? -12.f : 6.f) + float(k / 10) * 1.6f}}))
       return;
   }
@@ -143,7 +146,8 @@ ZEN_FIGURE(battle_frame) {
   std::vector<double> ms;
   ms.reserve(240);
   const long long allocs0 = zen::bench::AllocationCount();
-  for (int i = 0; i < 240; ++i) ms.push_back(zen::bench::Seconds([&] { field.world().Frame(kFrame); }) * 1000);
+  for (int i = 0; i < 240; ++i)
+    ms.push_back(zen::bench::Seconds([&] { field.world().Frame(kFrame); }) * 1000);
   const double allocsPerFrame = double(zen::bench::AllocationCount() - allocs0) / 240;
   zen::bench::Report("battle.frame_40v40.ms", Median(ms), "ms");
   zen::bench::Report("battle.frame_40v40.allocs_per_frame", allocsPerFrame, "allocs");
@@ -151,15 +155,16 @@ ZEN_FIGURE(battle_frame) {
   // seconds of the same battle show what is left once they have grown.
   const long long allocs1 = zen::bench::AllocationCount();
   for (int i = 0; i < 240; ++i) field.world().Frame(kFrame);
-  zen::bench::Report("battle.frame_40v40.later_allocs_per_frame", double(zen::bench::AllocationCount() - allocs1) / 240,
-                     "allocs");
+  zen::bench::Report("battle.frame_40v40.later_allocs_per_frame",
+                     double(zen::bench::AllocationCount() - allocs1) / 240, "allocs");
 }
 
 // n melee soldiers a side in rows of 20 facing each other 4 m apart, the troop types mixed; the
 // warm-up lets the front rows meet, the measured frames are the melee itself (swings, knock-overs,
 // lying ragdolls getting up), one fixed step per frame.
 void RunMelee(int n) {
-  static const char* const kTroops[] = {"Swordsman", "Clubber", "Boxer", "ShieldBearer", "Pitchforker", "Samurai"};
+  static const char* const kTroops[] = {"Swordsman",    "Clubber",     "Boxer",
+                                        "ShieldBearer", "Pitchforker", "Samurai"};
   constexpr int kRow = 20;
   constexpr float kStep = 0.02f;
   constexpr int kWarmUp = 100, kFrames = 300;

@@ -34,7 +34,7 @@ long long AllocationCount();
 
 }  // namespace zen::bench
 
-#define ZEN_FIGURE(name)                                                              \
-  static void zen_figure_##name();                                                    \
+#define ZEN_FIGURE(name)                                                                \
+  static void zen_figure_##name();                                                      \
   static ::zen::bench::FigureRegistrar zen_figure_reg_##name(#name, zen_figure_##name); \
   static void zen_figure_##name()

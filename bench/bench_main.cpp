@@ -62,18 +62,23 @@ int main(int argc, char** argv) {
   std::string filter;
   bool list = false;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--filter") && i + 1 < argc) filter = argv[++i];
-    else if (!std::strncmp(argv[i], "--filter=", 9)) filter = argv[i] + 9;
-    else if (!std::strcmp(argv[i], "--list")) list = true;
+    if (!std::strcmp(argv[i], "--filter") && i + 1 < argc)
+      filter = argv[++i];
+    else if (!std::strncmp(argv[i], "--filter=", 9))
+      filter = argv[i] + 9;
+    else if (!std::strcmp(argv[i], "--list"))
+      list = true;
     else if (!std::strcmp(argv[i], "--help")) {
-      std::printf("usage: zentrilo-bench [--filter PREFIX] [--list]\n"
-                  "Prints one \"name: value unit\" line per figure. PREFIX matches the figure group\n"
-                  "(e.g. runtime, physics) or the start of a printed name (e.g. physics.step).\n");
+      std::printf(
+          "usage: zentrilo-bench [--filter PREFIX] [--list]\n"
+          "Prints one \"name: value unit\" line per figure. PREFIX matches the figure group\n"
+          "(e.g. runtime, physics) or the start of a printed name (e.g. physics.step).\n");
       return 0;
     }
   }
   auto& figs = Figures();
-  std::sort(figs.begin(), figs.end(), [](const Figure& a, const Figure& b) { return std::strcmp(a.name, b.name) < 0; });
+  std::sort(figs.begin(), figs.end(),
+            [](const Figure& a, const Figure& b) { return std::strcmp(a.name, b.name) < 0; });
   int ran = 0;
   for (auto& f : figs) {
     std::string n = f.name;
@@ -82,7 +87,10 @@ int main(int argc, char** argv) {
     if (!filter.empty() && n.rfind(filter, 0) != 0 && dotted.rfind(filter, 0) != 0 &&
         filter.rfind(dotted.substr(0, filter.size()), 0) != 0)
       continue;
-    if (list) { std::printf("%s\n", f.name); continue; }
+    if (list) {
+      std::printf("%s\n", f.name);
+      continue;
+    }
     f.fn();
     ++ran;
   }

@@ -27,9 +27,9 @@ using namespace zen;
 
 struct Bone {
   const char* name;
-  int parent;  // index into the table, -1 for the pelvis
-  Vec3 pivot;  // joint position, soldier space
-  Vec3 center; // collider centre below the pivot
+  int parent;   // index into the table, -1 for the pelvis
+  Vec3 pivot;   // joint position, soldier space
+  Vec3 center;  // collider centre below the pivot
   float radius, height;
   int direction;
   float mass;
@@ -66,7 +66,8 @@ void BuildSoldier(const Vec3& at, float yaw, std::vector<ConfigurableJoint*>& jo
     Transform* parent = b.parent < 0 ? &root->transform() : &made[size_t(b.parent)]->transform();
     GameObject* g = GameObject::Create(b.name, parent);
     g->SetLayer(9);
-    g->transform().SetPositionAndRotation(root->transform().TransformPoint(b.pivot), root->transform().rotation());
+    g->transform().SetPositionAndRotation(root->transform().TransformPoint(b.pivot),
+                                          root->transform().rotation());
     auto* c = g->AddComponent<CapsuleCollider>();
     c->SetCenter(b.center);
     c->SetRadius(b.radius);
@@ -112,7 +113,8 @@ struct BareWorld {
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                      config.get());
     world->setGravity(src.getGravity());
     world->setForceUpdateAllAabbs(false);
     world->getSolverInfo().m_numIterations = src.getSolverInfo().m_numIterations;
@@ -120,12 +122,13 @@ struct BareWorld {
     auto& arr = src.getCollisionObjectArray();
     for (int i = 0; i < arr.size(); ++i) {
       btCollisionObject* o = arr[i];
-      int group = o->getBroadphaseHandle()->m_collisionFilterGroup, mask = o->getBroadphaseHandle()->m_collisionFilterMask;
+      int group = o->getBroadphaseHandle()->m_collisionFilterGroup,
+          mask = o->getBroadphaseHandle()->m_collisionFilterMask;
       if (btRigidBody* b = btRigidBody::upcast(o)) {
         btVector3 inv = b->getInvInertiaDiagLocal();
-        btRigidBody::btRigidBodyConstructionInfo ci(b->getInvMass() > 0 ? 1 / b->getInvMass() : 0, nullptr,
-                                                    b->getCollisionShape(),
-                                                    btVector3(inv.x() ? 1 / inv.x() : 0, inv.y() ? 1 / inv.y() : 0, inv.z() ? 1 / inv.z() : 0));
+        btRigidBody::btRigidBodyConstructionInfo ci(
+            b->getInvMass() > 0 ? 1 / b->getInvMass() : 0, nullptr, b->getCollisionShape(),
+            btVector3(inv.x() ? 1 / inv.x() : 0, inv.y() ? 1 / inv.y() : 0, inv.z() ? 1 / inv.z() : 0));
         ci.m_startWorldTransform = b->getWorldTransform();
         ci.m_linearDamping = b->getLinearDamping();
         ci.m_angularDamping = b->getAngularDamping();
@@ -152,10 +155,13 @@ struct BareWorld {
     for (int i = 0; i < src.getNumConstraints(); ++i) {
       auto* c = static_cast<btGeneric6DofSpring2Constraint*>(src.getConstraint(i));
       btRigidBody& a = *map[&c->getRigidBodyA()];
-      btRigidBody& b = map.count(&c->getRigidBodyB()) ? *map[&c->getRigidBodyB()] : btTypedConstraint::getFixedBody();
-      auto k = std::make_unique<btGeneric6DofSpring2Constraint>(a, b, c->getFrameOffsetA(), c->getFrameOffsetB(), RO_XYZ);
+      btRigidBody& b =
+          map.count(&c->getRigidBodyB()) ? *map[&c->getRigidBodyB()] : btTypedConstraint::getFixedBody();
+      auto k = std::make_unique<btGeneric6DofSpring2Constraint>(a, b, c->getFrameOffsetA(),
+                                                                c->getFrameOffsetB(), RO_XYZ);
       for (int ax = 0; ax < 3; ++ax) {
-        k->setLimit(ax, c->getTranslationalLimitMotor()->m_lowerLimit[ax], c->getTranslationalLimitMotor()->m_upperLimit[ax]);
+        k->setLimit(ax, c->getTranslationalLimitMotor()->m_lowerLimit[ax],
+                    c->getTranslationalLimitMotor()->m_upperLimit[ax]);
         const btRotationalLimitMotor2& m = *c->getRotationalLimitMotor(ax);
         k->setLimit(3 + ax, m.m_loLimit, m.m_hiLimit);
         k->enableMotor(3 + ax, m.m_enableMotor);
@@ -174,7 +180,8 @@ struct BareWorld {
   void SetTargets(const std::vector<Quat>& targets) {
     for (size_t i = 0; i < constraints.size(); ++i) {
       btVector3 e;
-      btGeneric6DofSpring2Constraint::matrixToEulerXYZ(btMatrix3x3(internal::ToBt(targets[i].Normalized())), e);
+      btGeneric6DofSpring2Constraint::matrixToEulerXYZ(btMatrix3x3(internal::ToBt(targets[i].Normalized())),
+                                                       e);
       for (int ax = 0; ax < 3; ++ax) constraints[i]->setServoTarget(3 + ax, e[ax]);
     }
   }
@@ -204,7 +211,8 @@ void RunRagdolls(int soldiers, int warmSteps, int timedSteps) {
   long long allocs = 0;
   for (int step = 0; step < warmSteps + timedSteps; ++step) {
     float t = float(step) * 0.02f;
-    for (size_t i = 0; i < joints.size(); ++i) targets[i] = PoseTarget(int(i % kBoneCount), int(i / kBoneCount), t);
+    for (size_t i = 0; i < joints.size(); ++i)
+      targets[i] = PoseTarget(int(i % kBoneCount), int(i / kBoneCount), t);
     auto runOurs = [&] {
       long long a0 = zen::bench::AllocationCount();
       auto t0 = std::chrono::steady_clock::now();
@@ -221,8 +229,13 @@ void RunRagdolls(int soldiers, int warmSteps, int timedSteps) {
       return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     };
     double a, b;
-    if (step % 2) { a = runOurs(); b = runBare(); }
-    else { b = runBare(); a = runOurs(); }
+    if (step % 2) {
+      a = runOurs();
+      b = runBare();
+    } else {
+      b = runBare();
+      a = runOurs();
+    }
     if (step >= warmSteps) {
       ours += a;
       theirs += b;
@@ -234,7 +247,9 @@ void RunRagdolls(int soldiers, int warmSteps, int timedSteps) {
   int differ = 0;
   for (int i = 0; i < ga.size() && i < ra.size(); ++i)
     if (!(ga[i]->getWorldTransform().getOrigin() == ra[i]->getWorldTransform().getOrigin())) ++differ;
-  if (differ) std::fprintf(stderr, "physics.step_%d: %d of %d bodies differ from the bare world\n", soldiers, differ, ga.size());
+  if (differ)
+    std::fprintf(stderr, "physics.step_%d: %d of %d bodies differ from the bare world\n", soldiers, differ,
+                 ga.size());
   std::string name = "physics.step_" + std::to_string(soldiers);
   zen::bench::Report((name + ".ms").c_str(), ours / timedSteps * 1000.0, "ms");
   zen::bench::Report((name + ".ratio").c_str(), ours / theirs, "x");

@@ -1,4 +1,5 @@
 #include <time.h>
+
 #include <algorithm>
 // Render figures: draw calls and frame time for armies of soldier-like figures (twelve parts
 // each) drawn offscreen at the portrait size. A frame's time includes waiting for the rasteriser
@@ -47,7 +48,8 @@ Kit MakeKit() {
 zen::GameObject* MakeSoldier(const Kit& k, int side, const zen::Vec3& at) {
   auto* root = zen::GameObject::Create("Soldier");
   root->transform().SetPosition(at);
-  auto part = [&](const std::shared_ptr<zen::Mesh>& m, const std::shared_ptr<zen::Material>& mat, zen::Vec3 p) {
+  auto part = [&](const std::shared_ptr<zen::Mesh>& m, const std::shared_ptr<zen::Material>& mat,
+                  zen::Vec3 p) {
     auto* go = zen::GameObject::Create("part", &root->transform());
     go->transform().SetLocalPosition(p);
     go->AddComponent<zen::MeshRenderer>(m, mat);
@@ -76,7 +78,8 @@ void Army(int n) {
   camGo->transform().SetPosition({0, 14, -22});
   camGo->transform().LookAt({0, 0, 2});
   camGo->AddComponent<zen::Camera>();
-  zen::GameObject::Create("Sun")->AddComponent<zen::Light>()->transform().SetRotation(zen::Quat::Euler(50, -30, 0));
+  zen::GameObject::Create("Sun")->AddComponent<zen::Light>()->transform().SetRotation(
+      zen::Quat::Euler(50, -30, 0));
   zen::GameObject::Create("Ground")->AddComponent<zen::MeshRenderer>(
       zen::MeshBuilder().Plane(60, 60).Build("ground"), zen::Material::Create(zen::Color::Hex(0x8fd16a)));
   Kit kit = MakeKit();
@@ -84,8 +87,9 @@ void Army(int n) {
   for (int i = 0; i < n; ++i) {
     const int side = i % 2;
     const int rank = i / 2;
-    soldiers.push_back(
-        MakeSoldier(kit, side, {float(rank % 20) * 0.9f - 9, 0, (side ? 2.f : -2.f) + (side ? 1 : -1) * float(rank / 20)}));
+    soldiers.push_back(MakeSoldier(
+        kit, side,
+        {float(rank % 20) * 0.9f - 9, 0, (side ? 2.f : -2.f) + (side ? 1 : -1) * float(rank / 20)}));
   }
   uint8_t px[3];
   float t = 0;

@@ -1,11 +1,12 @@
 #include "battle/animation_controller.h"
 
-#include "platform/physics/rigidbody.h"  // before the joints, which use it inline
 #include "platform/physics/configurable_joint.h"
+#include "platform/physics/rigidbody.h"  // before the joints, which use it inline
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
 
-zen::Quat AnimationController::TargetFor(const zen::Quat& boneLocal, const zen::Quat& rotationAtStart, bool invert) {
+zen::Quat AnimationController::TargetFor(const zen::Quat& boneLocal, const zen::Quat& rotationAtStart,
+                                         bool invert) {
   const zen::Quat q = boneLocal * rotationAtStart;
   return invert ? q.Inverse() : q;
 }

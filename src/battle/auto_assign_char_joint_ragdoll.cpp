@@ -56,8 +56,10 @@ void AutoAssignCharJointRagdoll::Wire() {
       go.AddComponent<zen::Rigidbody>(*R);
       zen::ConfigurableJoint* joint = ReplaceWithCopy<zen::ConfigurableJoint>(go, source);
       zen::Rigidbody* connected = nullptr;
-      if (zen::ConfigurableJoint* rj = source.GetComponent<zen::ConfigurableJoint>(); rj && rj->connectedBody()) {
-        if (zen::Transform* c = GameBehaviour::GetChildTransform(mine, rj->connectedBody()->gameObject().name()))
+      if (zen::ConfigurableJoint* rj = source.GetComponent<zen::ConfigurableJoint>();
+          rj && rj->connectedBody()) {
+        if (zen::Transform* c =
+                GameBehaviour::GetChildTransform(mine, rj->connectedBody()->gameObject().name()))
           connected = c->gameObject().GetComponent<zen::Rigidbody>();
         go.SetLayer(Layers::RAGDOLL);
       } else {

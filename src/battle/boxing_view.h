@@ -1,4 +1,5 @@
-// BoxingView: a boxing glove: hurts on every open window whatever its re-arm timer, and ends the swing at once.
+// BoxingView: a boxing glove: hurts on every open window whatever its re-arm timer, and ends the swing at
+// once.
 #pragma once
 
 #include "battle/weapon_trigger.h"

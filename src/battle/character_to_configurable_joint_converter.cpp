@@ -1,8 +1,8 @@
 #include "battle/character_to_configurable_joint_converter.h"
 
-#include "platform/physics/rigidbody.h"  // before the joints, which use it inline
 #include "platform/physics/character_joint.h"
 #include "platform/physics/configurable_joint.h"
+#include "platform/physics/rigidbody.h"  // before the joints, which use it inline
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
 
@@ -12,7 +12,8 @@ void CharacterToConfigurableJointConverter::OnEnable() {
   zen::GameObject* copy = zen::Instantiate(*ref);
   configurableRagdoll = copy;
   characterJoints.clear();
-  for (zen::CharacterJoint* j : copy->GetComponentsInChildren<zen::CharacterJoint>(true)) characterJoints.push_back(j);
+  for (zen::CharacterJoint* j : copy->GetComponentsInChildren<zen::CharacterJoint>(true))
+    characterJoints.push_back(j);
   for (const zen::Ref<zen::CharacterJoint>& found : characterJoints) {
     zen::CharacterJoint* cj = found.get();
     if (!cj) continue;

@@ -45,10 +45,12 @@ void HitCollider::OnCollisionEnter(zen::Collision& collision) {
 
   me->ResetHitting();
   isHit = true;
-  const zen::Vec3 direction = (collision.gameObject->transform().position() - transform().position()).Normalized();
+  const zen::Vec3 direction =
+      (collision.gameObject->transform().position() - transform().position()).Normalized();
   struck->Fall(direction, BODY_FORCE);
   StartCoroutine(SetToNotHit());
-  if (SoundManager* sound = SoundManager::Instance.get()) sound->PlaySound(struck->source.get(), sound->hitClip);
+  if (SoundManager* sound = SoundManager::Instance.get())
+    sound->PlaySound(struck->source.get(), sound->hitClip);
   struck->ReduceLife(BODY_DAMAGE);
 }
 

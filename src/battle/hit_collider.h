@@ -48,7 +48,8 @@ class HitCollider : public zen::Behaviour {
   static bool AreEnemies(const PlayerView& a, const PlayerView& b);
   /// The usual knock-back: normalised direction from the striker's target root to the struck
   /// unit's, with y replaced by a uniform random number in [minY, maxY] (not normalised again).
-  static zen::Vec3 KnockBackDirection(const PlayerView& striker, const PlayerView& struck, float minY, float maxY);
+  static zen::Vec3 KnockBackDirection(const PlayerView& striker, const PlayerView& struck, float minY,
+                                      float maxY);
   /// Adds a HitCollider for `unit` to `part` (or returns the one there).
   static HitCollider* AttachTo(zen::GameObject& part, PlayerView& unit);
 };

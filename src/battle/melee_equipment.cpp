@@ -10,17 +10,17 @@
 #include "battle/boxing_view.h"
 #include "battle/katana_view.h"
 #include "battle/player_anim_event.h"
-#include "battle/player_view.h"
 #include "battle/player_berserker_view.h"
 #include "battle/player_boxing_view.h"
 #include "battle/player_magic_stick_view.h"
 #include "battle/player_pitchfork_view.h"
 #include "battle/player_samurai_view.h"
 #include "battle/player_shield_view.h"
+#include "battle/player_view.h"
 #include "battle/player_weapon_view.h"
-#include "battle/stick_shooter_view.h"
 #include "battle/shield_view.h"
 #include "battle/soldier_animations.h"
+#include "battle/stick_shooter_view.h"
 #include "battle/weapon_view.h"
 #include "core/layers.h"
 #include "platform/anim/animator.h"
@@ -28,10 +28,10 @@
 #include "platform/physics/configurable_joint.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/sphere_collider.h"
-#include "platform/render/particle_system.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
 #include "platform/scene/log.h"
 #include "platform/scene/transform.h"
 
@@ -261,7 +261,8 @@ void MeleeEquipment::Equip(GameObject& root, const TroopDef& troop) {
                       : kind == "MagicStick" ? Style::MagicStick
                                              : Style::Overhead;
   if (weaponAnimator)
-    weaponAnimator->SetRuntimeAnimatorController(SoldierAnimations::SwingController(k, holder1->localPosition(), style));
+    weaponAnimator->SetRuntimeAnimatorController(
+        SoldierAnimations::SwingController(k, holder1->localPosition(), style));
 
   Transform* character = holder1->parent();
   Transform* rightHand = character->Find("Hips/Spine/RightUpperArm/RightForearm/RightHand");
@@ -282,7 +283,8 @@ void MeleeEquipment::Equip(GameObject& root, const TroopDef& troop) {
   } else if (kind == "Katana") {
     auto* samurai = root.AddComponent<PlayerSamuraiView>();
     samurai->holderKatanaTransform = Mount(*holder2, "HolderKatana", {}, kOnHolder, k);
-    samurai->rightHandKatanaTransform = Mount(*rightHand, "RightHandKatana", Vec3{0, -0.04f, 0} * k, kInHand, k);
+    samurai->rightHandKatanaTransform =
+        Mount(*rightHand, "RightHandKatana", Vec3{0, -0.04f, 0} * k, kInHand, k);
     GameObject* katana = Model(*samurai->holderKatanaTransform, "Katana", "WeaponKatana", Katana, 1, 0);
     katana->SetTag("Katana");
     Arm<KatanaView>(*katana, {0, 0.75f, 0}, {0.25f, 1.1f, 0.3f});
@@ -292,9 +294,12 @@ void MeleeEquipment::Equip(GameObject& root, const TroopDef& troop) {
     loop = berserker;
     // Both axes ride the swinging holder, one at each hip, so they come down together.
     berserker->rightHolderBerserkerTransform = Mount(*holder2, "RightHolderAxe", {}, kOnHolder, k);
-    berserker->leftHolderBerserkerTransform = Mount(*holder2, "LeftHolderAxe", Vec3{-0.6f, 0, 0} * k, kOnHolder, k);
-    berserker->rightHandBerserkerTransform = Mount(*rightHand, "RightHandAxe", Vec3{0, -0.04f, 0} * k, kInHand, k);
-    berserker->leftHandBerserkerTransform = Mount(*leftHand, "LeftHandAxe", Vec3{0, -0.04f, 0} * k, kInHand, k);
+    berserker->leftHolderBerserkerTransform =
+        Mount(*holder2, "LeftHolderAxe", Vec3{-0.6f, 0, 0} * k, kOnHolder, k);
+    berserker->rightHandBerserkerTransform =
+        Mount(*rightHand, "RightHandAxe", Vec3{0, -0.04f, 0} * k, kInHand, k);
+    berserker->leftHandBerserkerTransform =
+        Mount(*leftHand, "LeftHandAxe", Vec3{0, -0.04f, 0} * k, kInHand, k);
     GameObject* right = Model(*berserker->rightHolderBerserkerTransform, "Axe", "WeaponAxe", Axe, 1, 0);
     GameObject* left = Model(*berserker->leftHolderBerserkerTransform, "LeftAxe", "WeaponAxe", Axe, 1, 0);
     Arm<AxeView>(*right, {0, 0.6f, 0.12f}, {0.3f, 0.5f, 0.5f});
@@ -308,7 +313,8 @@ void MeleeEquipment::Equip(GameObject& root, const TroopDef& troop) {
   } else if (kind == "Shield") {
     auto* bearer = root.AddComponent<PlayerShieldView>();
     bearer->rightHand = rightHand;
-    bearer->holderShieldTransform = Mount(*holder1, "HolderShieldPose", Vec3{-0.15f, 0.05f, 0.32f} * k, Quat{});
+    bearer->holderShieldTransform =
+        Mount(*holder1, "HolderShieldPose", Vec3{-0.15f, 0.05f, 0.32f} * k, Quat{});
     bearer->rightHandShieldTransform =
         Mount(*rightHand, "RightHandShieldPose", Vec3{0.08f, -0.02f, 0.1f} * k, Quat::Euler(0, 70, 0));
     GameObject* shield = Model(*holder1, "Shield", "WeaponShield", Shield, k, 0);
@@ -319,7 +325,8 @@ void MeleeEquipment::Equip(GameObject& root, const TroopDef& troop) {
     auto* bearer = root.AddComponent<PlayerMagicStickView>();
     bearer->rightHand = rightHand;
     bearer->holderShieldTransform = Mount(*holder1, "HolderStickPose", {}, kOnHolder);
-    bearer->rightHandShieldTransform = Mount(*rightHand, "RightHandStickPose", Vec3{0, -0.04f, 0} * k, kInHand);
+    bearer->rightHandShieldTransform =
+        Mount(*rightHand, "RightHandStickPose", Vec3{0, -0.04f, 0} * k, kInHand);
     GameObject* stick = Model(*holder1, "Stick", "WeaponStick", Stick, k, 0);
     bearer->stick = &stick->transform();
     PlayerShieldView::Carry(bearer->stick.get(), holder1, bearer->holderShieldTransform.get());
@@ -342,9 +349,11 @@ void MeleeEquipment::Equip(GameObject& root, const TroopDef& troop) {
     bearer->collider = hit;
   } else if (kind == "Boxing") {
     const Color red = Color::Hex(0xe5322d);
-    Arm<BoxingView>(*Model(*holder2, "Glove", "WeaponGlove", [&](MeshBuilder& b) { Glove(b, red); }, k, 0), {},
-                    {0.4f, 0.4f, 0.4f});
-    Model(*leftHand, "LeftGlove", "WeaponGlove", [&](MeshBuilder& b) { Glove(b, red); }, k, 0);
+    Arm<BoxingView>(*Model(
+                        *holder2, "Glove", "WeaponGlove", [&](MeshBuilder& b) { Glove(b, red); }, k, 0),
+                    {}, {0.4f, 0.4f, 0.4f});
+    Model(
+        *leftHand, "LeftGlove", "WeaponGlove", [&](MeshBuilder& b) { Glove(b, red); }, k, 0);
     loop = root.AddComponent<PlayerBoxingView>();
   }
   if (!loop) loop = root.AddComponent<PlayerWeaponView>();

@@ -1,8 +1,8 @@
 #include "battle/player_anim_follower_view.h"
 
 #include "battle/animation_controller.h"
-#include "platform/physics/rigidbody.h"  // before the joints, which use it inline
 #include "platform/physics/configurable_joint.h"
+#include "platform/physics/rigidbody.h"  // before the joints, which use it inline
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
 

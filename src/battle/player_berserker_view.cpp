@@ -36,7 +36,8 @@ void Tie(zen::ConfigurableJoint* joint, zen::Rigidbody* body) {
   if (!joint) return;
   if (body) {
     joint->SetAutoConfigureConnectedAnchor(false);
-    joint->SetConnectedAnchor(body->transform().InverseTransformPoint(joint->transform().TransformPoint(joint->anchor())));
+    joint->SetConnectedAnchor(
+        body->transform().InverseTransformPoint(joint->transform().TransformPoint(joint->anchor())));
   }
   joint->SetConnectedBody(body);
   joint->SetEnabled(body != nullptr);
@@ -130,9 +131,11 @@ void PlayerBerserkerView::Jump(float d) {
   zen::Transform& character = v->animatedCharacter();
   const zen::Vec3 to = enemy->animatedCharacter().position() - zen::Vec3{0, 0, JUMP_SHORT_Z};
   zen::Ref<PlayerBerserkerView> self(this);
-  zen::Tweens::Jump(&character, to, JUMP_HEIGHT, 1, d / JUMP_SPEED).SetEase(zen::Ease::OutExpo).OnComplete([self] {
-    if (PlayerBerserkerView* b = self.get()) b->Land();
-  });
+  zen::Tweens::Jump(&character, to, JUMP_HEIGHT, 1, d / JUMP_SPEED)
+      .SetEase(zen::Ease::OutExpo)
+      .OnComplete([self] {
+        if (PlayerBerserkerView* b = self.get()) b->Land();
+      });
 }
 
 void PlayerBerserkerView::Land() {
@@ -156,8 +159,10 @@ void PlayerBerserkerView::Land() {
   zen::Transform& character = v->animatedCharacter();
   const zen::Vec3 at = character.position();
   if (zen::NavMeshAgent* agent = v->agent.get()) {
-    if (agent->enabled()) agent->Warp(at);
-    else agent->transform().SetPosition(at);
+    if (agent->enabled())
+      agent->Warp(at);
+    else
+      agent->transform().SetPosition(at);
   }
   if (zen::Rigidbody* body = v->rb.get(); body && character.parent() == &body->transform()) {
     zen::Transform& bt = body->transform();

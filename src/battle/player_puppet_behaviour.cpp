@@ -14,7 +14,9 @@
 
 namespace {
 
-void SetLoose(const zen::Ref<zen::Rigidbody>& holder, bool loose) { PlayerView::SetHolderLoose(holder.get(), loose); }
+void SetLoose(const zen::Ref<zen::Rigidbody>& holder, bool loose) {
+  PlayerView::SetHolderLoose(holder.get(), loose);
+}
 
 float HorizontalDistance(zen::Vec3 a, zen::Vec3 b) {
   a.y = 0;
@@ -127,7 +129,8 @@ void PlayerPuppetBehaviour::Balance(zen::Puppet* p, PlayerView* unit, float norm
   touchedDt = touched ? touchedDt + deltaTime : 0;
   slumpDt = fighting && Slumped(*p) ? slumpDt + deltaTime : 0;
   // A walking body leans well past the upright test of getting up; half the balance limit will do.
-  if (touched && touchedDt >= TOUCH_HOLD_SECONDS && slumpDt == 0 && centerOfMass.angle() < loseBalanceAngle / 2) {
+  if (touched && touchedDt >= TOUCH_HOLD_SECONDS && slumpDt == 0 &&
+      centerOfMass.angle() < loseBalanceAngle / 2) {
     p->Settle();
     touchedDt = 0;
   }
@@ -194,7 +197,8 @@ void PlayerPuppetBehaviour::ResetHolders() {
   holder1->SetLocalRotation(zen::Quat{});
   if (holder2) {
     holder2->SetLocalRotation(zen::Quat{});
-    if (!changeHolderParent) zen::Tweens::LocalMove(holder2, unit->holder2InitialPosition, HOLDER_TWEEN_SECONDS);
+    if (!changeHolderParent)
+      zen::Tweens::LocalMove(holder2, unit->holder2InitialPosition, HOLDER_TWEEN_SECONDS);
   }
   zen::Ref<PlayerPuppetBehaviour> self(this);
   zen::Tweens::LocalMove(holder1, unit->holder1InitialPosition, HOLDER_TWEEN_SECONDS).OnComplete([self] {

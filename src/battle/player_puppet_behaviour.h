@@ -96,8 +96,8 @@ class PlayerPuppetBehaviour : public zen::PuppetBehaviour {
   void Balance(zen::Puppet* p, PlayerView* unit, float normalPin, float deltaTime);
   /// Draws the animated character back under the physical body.
   void Stick(zen::Puppet* p, PlayerView* unit, float deltaTime);
-  float uprightDt = 0;  // how long the stood-up body has been upright
-  float slumpDt = 0;    // how long the standing body's hips have hung low
-  float touchedDt = 0;  // how long the fighting body has been simulated without a blow
+  float uprightDt = 0;       // how long the stood-up body has been upright
+  float slumpDt = 0;         // how long the standing body's hips have hung low
+  float touchedDt = 0;       // how long the fighting body has been simulated without a blow
   bool limbsStrike = false;  // the muscles make contacts with animated bodies (window open)
 };

@@ -31,7 +31,9 @@ void PlayerSamuraiView::Awake() {
   BattleController::OnVictory.Add(this, &PlayerSamuraiView::HandleVictory);
 }
 
-void PlayerSamuraiView::OnDestroy() { BattleController::OnVictory.Remove(this, &PlayerSamuraiView::HandleVictory); }
+void PlayerSamuraiView::OnDestroy() {
+  BattleController::OnVictory.Remove(this, &PlayerSamuraiView::HandleVictory);
+}
 
 void PlayerSamuraiView::SetKatanaToHand() { Mount(katana.get(), rightHandKatanaTransform.get()); }
 
@@ -44,7 +46,11 @@ void PlayerSamuraiView::SetKatanaToHolder() {
 void PlayerSamuraiView::RotateKatana() {
   zen::Transform* k = katana.get();
   if (!k) return;
-  zen::Tweens::LocalRotate(k, zen::Vec3{0, 0, -90}, ROTATE_SECONDS).SetEase(zen::Ease::Linear).OnComplete([k] {
-    zen::Tweens::LocalRotate(k, zen::Vec3{0, 0, 0}, ROTATE_SECONDS).SetEase(zen::Ease::Linear).SetDelay(ROTATE_HOLD_SECONDS);
-  });
+  zen::Tweens::LocalRotate(k, zen::Vec3{0, 0, -90}, ROTATE_SECONDS)
+      .SetEase(zen::Ease::Linear)
+      .OnComplete([k] {
+        zen::Tweens::LocalRotate(k, zen::Vec3{0, 0, 0}, ROTATE_SECONDS)
+            .SetEase(zen::Ease::Linear)
+            .SetDelay(ROTATE_HOLD_SECONDS);
+      });
 }

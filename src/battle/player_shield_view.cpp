@@ -24,7 +24,9 @@ void PlayerShieldView::Carry(zen::Transform* item, zen::Transform* parent, const
   item->SetLocalRotation(pose->localRotation());
 }
 
-void PlayerShieldView::SetShieldToHand() { Carry(shield.get(), rightHand.get(), rightHandShieldTransform.get()); }
+void PlayerShieldView::SetShieldToHand() {
+  Carry(shield.get(), rightHand.get(), rightHandShieldTransform.get());
+}
 
 void PlayerShieldView::SetShieldToHolder() {
   PlayerView* v = playerView.get();

@@ -10,8 +10,8 @@
 #include "battle/player_puppet_behaviour.h"
 #include "battle/soldier_look.h"
 #include "core/controller.h"
-#include "core/layers.h"
 #include "core/game_controller.h"
+#include "core/layers.h"
 #include "core/wait.h"
 #include "economy/score_manager.h"
 #include "levels/player_controller.h"
@@ -84,7 +84,8 @@ PlayerView* PlayerView::AttachTo(zen::GameObject& root) {
       v->holder2 = Child(*h1, "Holder2");
     }
   }
-  if (zen::Transform* agent = Child(t, "Agent")) v->agent = agent->gameObject().GetComponent<zen::NavMeshAgent>();
+  if (zen::Transform* agent = Child(t, "Agent"))
+    v->agent = agent->gameObject().GetComponent<zen::NavMeshAgent>();
   v->puppet = root.GetComponentInChildren<zen::Puppet>(true);
   // Hits, animation events and the ragdoll behaviour.
   if (zen::Animator* a = v->anim.get()) PlayerAnimEvent::AttachTo(a->gameObject(), *v);
@@ -174,11 +175,13 @@ void PlayerView::Update() {
     if (!target || target->isDead) FindPlayer();
     target = engagedWith.get();
     if (target && !target->isDead &&
-        (target->animatedCharacter().position() - animatedCharacter().position()).Length() > RETARGET_DISTANCE) {
+        (target->animatedCharacter().position() - animatedCharacter().position()).Length() >
+            RETARGET_DISTANCE) {
       Controller* hub = Controller::self.get();
       if (!hub) return;
       if (PlayerController* players = hub->playerController.get())
-        if (PlayerView* close = players->CheckIfOpponentIsClose(*this, CLOSE_OPPONENT_DISTANCE)) engagedWith = close;
+        if (PlayerView* close = players->CheckIfOpponentIsClose(*this, CLOSE_OPPONENT_DISTANCE))
+          engagedWith = close;
     }
   }
 

@@ -30,7 +30,9 @@ void PlayerWeaponView::OnEnable() {
   GameController::OnGameStart.Add(this, &PlayerWeaponView::HandleGameStart);
 }
 
-void PlayerWeaponView::OnDisable() { GameController::OnGameStart.Remove(this, &PlayerWeaponView::HandleGameStart); }
+void PlayerWeaponView::OnDisable() {
+  GameController::OnGameStart.Remove(this, &PlayerWeaponView::HandleGameStart);
+}
 
 void PlayerWeaponView::HandleGameStart() {
   PlayerView* v = playerView.get();
@@ -48,10 +50,10 @@ void PlayerWeaponView::Start() {
   if (ragdoll->onFullRecovery.IsEmpty()) ragdoll->onFullRecovery.actions.Add(v, &PlayerView::GetUp);
 }
 
-
 void PlayerWeaponView::NewInterval() {
   dt = 0;
-  if (PlayerView* v = playerView.get()) v->currentAttackInterval = zen::Random::Range(minTimeToAttack, maxTimeToAttack);
+  if (PlayerView* v = playerView.get())
+    v->currentAttackInterval = zen::Random::Range(minTimeToAttack, maxTimeToAttack);
 }
 
 void PlayerWeaponView::Update() {

@@ -30,19 +30,22 @@ using PoseFn = std::function<Pose(float phase)>;
 
 // The animated bones: all muscle bones of the rig.
 constexpr HumanoidRig::Bone kBones[] = {
-    HumanoidRig::Hips,      HumanoidRig::Spine,       HumanoidRig::Head,         HumanoidRig::LeftUpperArm,
-    HumanoidRig::LeftForearm, HumanoidRig::RightUpperArm, HumanoidRig::RightForearm, HumanoidRig::LeftThigh,
-    HumanoidRig::LeftCalf,  HumanoidRig::LeftFoot,    HumanoidRig::RightThigh,   HumanoidRig::RightCalf,
+    HumanoidRig::Hips,         HumanoidRig::Spine,       HumanoidRig::Head,
+    HumanoidRig::LeftUpperArm, HumanoidRig::LeftForearm, HumanoidRig::RightUpperArm,
+    HumanoidRig::RightForearm, HumanoidRig::LeftThigh,   HumanoidRig::LeftCalf,
+    HumanoidRig::LeftFoot,     HumanoidRig::RightThigh,  HumanoidRig::RightCalf,
     HumanoidRig::RightFoot,
 };
 
 void Key(AnimationClip& c, float t, const Pose& p, float scale, Interpolation i) {
-  c.Position(SoldierAnimations::BonePath(HumanoidRig::Hips), t, (Vec3{0, kHipsHeight, 0} + p.hips) * scale, i);
+  c.Position(SoldierAnimations::BonePath(HumanoidRig::Hips), t, (Vec3{0, kHipsHeight, 0} + p.hips) * scale,
+             i);
   for (HumanoidRig::Bone b : kBones) c.Rotation(SoldierAnimations::BonePath(b), t, Quat::Euler(p.rot[b]), i);
 }
 
 /// A looping clip sampled from a pose function of the cycle's phase (0..1).
-std::shared_ptr<AnimationClip> Cycle(const char* name, float period, int samples, float scale, const PoseFn& f) {
+std::shared_ptr<AnimationClip> Cycle(const char* name, float period, int samples, float scale,
+                                     const PoseFn& f) {
   auto clip = std::make_shared<AnimationClip>(name, true);
   for (int i = 0; i <= samples; ++i) {
     const float phase = float(i % samples) / float(samples);
@@ -53,7 +56,8 @@ std::shared_ptr<AnimationClip> Cycle(const char* name, float period, int samples
 }
 
 /// A looping clip from hand-set key poses (times in seconds; the last closes the loop).
-std::shared_ptr<AnimationClip> Keyed(const char* name, float scale, const std::vector<std::pair<float, Pose>>& keys) {
+std::shared_ptr<AnimationClip> Keyed(const char* name, float scale,
+                                     const std::vector<std::pair<float, Pose>>& keys) {
   auto clip = std::make_shared<AnimationClip>(name, true);
   for (auto& [t, p] : keys) Key(*clip, t, p, scale, Interpolation::Smooth);
   clip->SetLength(keys.back().first);
@@ -126,7 +130,8 @@ Pose RunPose(float ph) {
   return p;
 }
 
-Pose Stance(float hipsDrop, float thigh, float calf, float foot, float spine, float armRaise, float elbow, float head) {
+Pose Stance(float hipsDrop, float thigh, float calf, float foot, float spine, float armRaise, float elbow,
+            float head) {
   Pose p;
   p.hips = {0, hipsDrop, 0};
   p.rot[HumanoidRig::Spine] = {spine, 0, 0};
@@ -287,8 +292,10 @@ std::shared_ptr<const AnimatorController> SoldierAnimations::WeaponController() 
   return shared;
 }
 
-std::shared_ptr<const AnimatorController> SoldierAnimations::SwingController(float scale, Vec3 rest, SwingStyle style) {
-  static std::map<std::tuple<int, int, int, int, SwingStyle>, std::shared_ptr<const AnimatorController>> shared;
+std::shared_ptr<const AnimatorController> SoldierAnimations::SwingController(float scale, Vec3 rest,
+                                                                             SwingStyle style) {
+  static std::map<std::tuple<int, int, int, int, SwingStyle>, std::shared_ptr<const AnimatorController>>
+      shared;
   auto mm = [](float v) { return int(std::lround(v * 1000)); };
   auto& slot = shared[{mm(scale), mm(rest.x), mm(rest.y), mm(rest.z), style}];
   if (slot) return slot;
@@ -350,7 +357,10 @@ std::shared_ptr<const AnimatorController> SoldierAnimations::SwingController(flo
   swing->SetLength(SWING_LENGTH);
   c->AddState(SWING_STATE, swing);
 
-  c->AddTransition(WEAPON_NORMAL_STATE, SWING_STATE).If(ATTACK).Equals(ATTACK_INDEX, SWING_INDEX).Duration(0.05f);
+  c->AddTransition(WEAPON_NORMAL_STATE, SWING_STATE)
+      .If(ATTACK)
+      .Equals(ATTACK_INDEX, SWING_INDEX)
+      .Duration(0.05f);
   c->AddTransition(SWING_STATE, WEAPON_NORMAL_STATE).ExitTime(1).Duration(0.05f);
   c->AddTransition(SWING_STATE, WEAPON_NORMAL_STATE).If(GO_TO_NORMAL).Duration(0.15f);
   slot = c;

@@ -84,6 +84,6 @@ class SoldierAnimations {
   /// local position): a rest state that fires "WeaponHoldingPos" on entry, and the swing
   /// ("AttackIndex" 2 and "Attack") with "SetToHitting" and "SetToNotHitting" and the style's
   /// events; "GoToNormal" ends it early.
-  static std::shared_ptr<const zen::AnimatorController> SwingController(float scale, zen::Vec3 restPosition,
-                                                                         SwingStyle style = SwingStyle::Overhead);
+  static std::shared_ptr<const zen::AnimatorController> SwingController(
+      float scale, zen::Vec3 restPosition, SwingStyle style = SwingStyle::Overhead);
 };

@@ -86,8 +86,8 @@ std::shared_ptr<Material> ExtrasMaterial() { return SharedMaterial("SoldierExtra
 void Put(MeshBuilder& b, const Color& c, const Vec3& p, const Quat& r = {}, const Vec3& s = Vec3::One()) {
   b.SetColor(c).SetTransform(p, r, s);
 }
-void Ellipsoid(MeshBuilder& b, const Color& c, const Vec3& p, const Vec3& radii, const Quat& r = {}, int seg = 12,
-               int rings = 8) {
+void Ellipsoid(MeshBuilder& b, const Color& c, const Vec3& p, const Vec3& radii, const Quat& r = {},
+               int seg = 12, int rings = 8) {
   Put(b, c, p, r, radii);
   b.Sphere(1, seg, rings);
 }
@@ -106,7 +106,7 @@ void Rim(MeshBuilder& b, const Color& c, float y = 0.275f, float minor = 0.028f,
 void Face(MeshBuilder& b, const Color& skin, const Color& beard) {
   Ellipsoid(b, skin, kHeadCentre, Vec3::One() * kHeadRadius, {}, 20, 14);
   for (float side : {-1.f, 1.f}) {
-    Ellipsoid(b, skin, {side * 0.2f, 0.18f, 0}, {0.03f, 0.05f, 0.045f});                 // ear
+    Ellipsoid(b, skin, {side * 0.2f, 0.18f, 0}, {0.03f, 0.05f, 0.045f});                       // ear
     Ellipsoid(b, kEye, {side * 0.074f, 0.215f, 0.181f}, {0.038f, 0.056f, 0.027f}, {}, 12, 8);  // eye
     Ellipsoid(b, Color::White(), {side * 0.062f, 0.232f, 0.205f}, Vec3::One() * 0.012f, {}, 8, 6);
     Put(b, kBrow, {side * 0.075f, 0.283f, 0.172f}, Quat::Euler(0, 0, side * -8), {1, 1, 1});
@@ -117,7 +117,8 @@ void Face(MeshBuilder& b, const Color& skin, const Color& beard) {
   if (beard.a > 0) {
     Ellipsoid(b, beard, {0, 0.085f, 0.095f}, {0.185f, 0.15f, 0.125f}, Quat::Euler(-12, 0, 0), 16, 10);
     for (float side : {-1.f, 1.f})
-      Ellipsoid(b, beard, {side * 0.045f, 0.14f, 0.198f}, {0.05f, 0.022f, 0.022f}, Quat::Euler(0, 0, side * 14));
+      Ellipsoid(b, beard, {side * 0.045f, 0.14f, 0.198f}, {0.05f, 0.022f, 0.022f},
+                Quat::Euler(0, 0, side * 14));
   } else {
     Put(b, kMouth, {0, 0.118f, 0.19f});
     b.RoundedBox({0.075f, 0.022f, 0.025f}, 0.01f, 2);
@@ -161,8 +162,9 @@ void BuildHeadgear(MeshBuilder& b, const TroopDef& t) {
       }
       Put(b, s, {0, 0.46f, -0.02f}, Quat::Euler(0, 20, 90));
       b.Capsule(0.025f, 0.24f, 8, 2);  // a bone in the hair
-      for (float side : {-1.f, 1.f}) Ellipsoid(b, s, Quat::Euler(0, 20, 0) * Vec3{side * 0.12f, 0, 0} + Vec3{0, 0.46f, -0.02f},
-                                               Vec3::One() * 0.04f);
+      for (float side : {-1.f, 1.f})
+        Ellipsoid(b, s, Quat::Euler(0, 20, 0) * Vec3{side * 0.12f, 0, 0} + Vec3{0, 0.46f, -0.02f},
+                  Vec3::One() * 0.04f);
       break;
     case Headgear::HeadGuard:
       // A padded sparring guard: cap, thick brow roll, cheek pads and a stripe over the top.
@@ -218,7 +220,8 @@ void BuildHeadgear(MeshBuilder& b, const TroopDef& t) {
         const Quat r = Quat::Euler(0, 0, side * -48);
         Put(b, s, {side * 0.24f, 0.36f, -0.02f}, r);
         b.Cone(0.06f, 0.22f, 10);
-        Put(b, s, Vec3{side * 0.24f, 0.36f, -0.02f} + r * Vec3{0, 0.13f, 0} + Vec3{0, 0.04f, 0}, Quat::Euler(0, 0, side * -15));
+        Put(b, s, Vec3{side * 0.24f, 0.36f, -0.02f} + r * Vec3{0, 0.13f, 0} + Vec3{0, 0.04f, 0},
+            Quat::Euler(0, 0, side * -15));
         b.Cone(0.03f, 0.1f, 8);  // the tip curls up
       }
       break;
@@ -244,7 +247,8 @@ void BuildHeadgear(MeshBuilder& b, const TroopDef& t) {
       }
       for (int i = 0; i < 3; ++i) {
         const float ang = float(i - 1) * 50.f * 0.0174533f;
-        Ellipsoid(b, s, {std::sin(ang) * 0.155f, 0.41f, -0.01f + std::cos(ang) * 0.155f}, Vec3::One() * 0.026f);
+        Ellipsoid(b, s, {std::sin(ang) * 0.155f, 0.41f, -0.01f + std::cos(ang) * 0.155f},
+                  Vec3::One() * 0.026f);
       }
       break;
     case Headgear::WizardHat:
@@ -295,8 +299,8 @@ void BuildHeadgear(MeshBuilder& b, const TroopDef& t) {
 }
 
 /// A mesh part on its own child of `bone`, scaled with the figure.
-MeshRenderer* Part(Transform& bone, const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material,
-                   float k) {
+MeshRenderer* Part(Transform& bone, const char* name, std::shared_ptr<Mesh> mesh,
+                   std::shared_ptr<Material> material, float k) {
   GameObject* go = GameObject::Create(name, &bone);
   go->transform().SetLocalScale(Vec3::One() * k);
   return go->AddComponent<MeshRenderer>(std::move(mesh), std::move(material));
@@ -313,7 +317,8 @@ std::shared_ptr<Mesh> Limb(const char* key, float radius, float length) {
 
 std::shared_ptr<Material> SoldierBuilder::BodyMaterial(bool isPlayer) {
   const TroopRosterData& r = TroopRosterData::Get();
-  return isPlayer ? SharedMaterial("SoldierBodyPlayer", r.player.body) : SharedMaterial("SoldierBodyEnemy", r.enemy.body);
+  return isPlayer ? SharedMaterial("SoldierBodyPlayer", r.player.body)
+                  : SharedMaterial("SoldierBodyEnemy", r.enemy.body);
 }
 
 std::shared_ptr<Material> SoldierBuilder::OtherMaterial(bool isPlayer) {
@@ -396,39 +401,56 @@ void SoldierBuilder::Build(GameObject& root, const TroopDef& troop, const TroopR
               b.RoundedBox({0.42f, 0.23f, 0.28f}, 0.09f, 3);
             }));
   for (bool left : {true, false}) {
-    bodyPart(left ? HumanoidRig::LeftUpperArm : HumanoidRig::RightUpperArm, "Sleeve", Limb("SoldierSleeve", 0.088f, 0.34f));
-    bodyPart(left ? HumanoidRig::LeftForearm : HumanoidRig::RightForearm, "Forearm", Limb("SoldierForearm", 0.077f, 0.3f));
-    otherPart(left ? HumanoidRig::LeftThigh : HumanoidRig::RightThigh, "Thigh", Limb("SoldierThigh", 0.112f, 0.48f));
-    otherPart(left ? HumanoidRig::LeftCalf : HumanoidRig::RightCalf, "Shin", Limb("SoldierShin", 0.097f, 0.42f));
+    bodyPart(left ? HumanoidRig::LeftUpperArm : HumanoidRig::RightUpperArm, "Sleeve",
+             Limb("SoldierSleeve", 0.088f, 0.34f));
+    bodyPart(left ? HumanoidRig::LeftForearm : HumanoidRig::RightForearm, "Forearm",
+             Limb("SoldierForearm", 0.077f, 0.3f));
+    otherPart(left ? HumanoidRig::LeftThigh : HumanoidRig::RightThigh, "Thigh",
+              Limb("SoldierThigh", 0.112f, 0.48f));
+    otherPart(left ? HumanoidRig::LeftCalf : HumanoidRig::RightCalf, "Shin",
+              Limb("SoldierShin", 0.097f, 0.42f));
   }
 
   // Extras: one vertex-coloured mesh each, drawn with the shared white material.
-  Part(bone(HumanoidRig::Spine), "Neck", Cached("SoldierNeck_" + Hex(skin), [&](MeshBuilder& b) {
-         Put(b, skin, {0, 0.47f, 0});
-         b.Cylinder(0.08f, 0.1f, 12);
-       }), extras, k);
-  Part(bone(HumanoidRig::Hips), "Belt", Cached("SoldierBelt_" + Hex(troop.secondary), [&](MeshBuilder& b) {
-         Put(b, kBelt, {0, 0.085f, 0});
-         b.RoundedBox({0.44f, 0.065f, 0.3f}, 0.028f, 2);
-         Put(b, troop.secondary, {0, 0.085f, 0.15f});
-         b.RoundedBox({0.085f, 0.065f, 0.025f}, 0.01f, 2);
-       }), extras, k);
+  Part(bone(HumanoidRig::Spine), "Neck",
+       Cached("SoldierNeck_" + Hex(skin),
+              [&](MeshBuilder& b) {
+                Put(b, skin, {0, 0.47f, 0});
+                b.Cylinder(0.08f, 0.1f, 12);
+              }),
+       extras, k);
+  Part(bone(HumanoidRig::Hips), "Belt",
+       Cached("SoldierBelt_" + Hex(troop.secondary),
+              [&](MeshBuilder& b) {
+                Put(b, kBelt, {0, 0.085f, 0});
+                b.RoundedBox({0.44f, 0.065f, 0.3f}, 0.028f, 2);
+                Put(b, troop.secondary, {0, 0.085f, 0.15f});
+                b.RoundedBox({0.085f, 0.065f, 0.025f}, 0.01f, 2);
+              }),
+       extras, k);
   // A big head reads from the battle camera: face and headgear grow together from the neck.
-  Part(bone(HumanoidRig::Head), "Face", Cached("SoldierFace_" + Hex(skin) + Hex(troop.beard), [&](MeshBuilder& b) {
-         Face(b, skin, troop.beard);
-       }), extras, k * kHeadScale);
-  Part(bone(HumanoidRig::Head), "Headgear", Cached("SoldierHeadgear_" + troop.name, [&](MeshBuilder& b) {
-         BuildHeadgear(b, troop);
-       }), extras, k * kHeadScale);
+  Part(bone(HumanoidRig::Head), "Face",
+       Cached("SoldierFace_" + Hex(skin) + Hex(troop.beard),
+              [&](MeshBuilder& b) { Face(b, skin, troop.beard); }),
+       extras, k * kHeadScale);
+  Part(bone(HumanoidRig::Head), "Headgear",
+       Cached("SoldierHeadgear_" + troop.name, [&](MeshBuilder& b) { BuildHeadgear(b, troop); }), extras,
+       k * kHeadScale);
   for (int i = 0; i < 2; ++i) {
-    Part(*hands[i], "Fist", Cached("SoldierHand_" + Hex(skin), [&](MeshBuilder& b) {
-           Put(b, skin, {0, -0.03f, 0.01f}, {}, {1, 1.05f, 1});
-           b.Sphere(0.092f, 12, 8);
-         }), extras, k);
-    Part(bone(i == 0 ? HumanoidRig::LeftFoot : HumanoidRig::RightFoot), "Boot", Cached("SoldierBoot", [](MeshBuilder& b) {
-           Put(b, kBoot, {0, 0.045f, 0.05f});
-           b.RoundedBox({0.175f, 0.15f, 0.3f}, 0.065f, 3);
-         }), extras, k);
+    Part(*hands[i], "Fist",
+         Cached("SoldierHand_" + Hex(skin),
+                [&](MeshBuilder& b) {
+                  Put(b, skin, {0, -0.03f, 0.01f}, {}, {1, 1.05f, 1});
+                  b.Sphere(0.092f, 12, 8);
+                }),
+         extras, k);
+    Part(bone(i == 0 ? HumanoidRig::LeftFoot : HumanoidRig::RightFoot), "Boot",
+         Cached("SoldierBoot",
+                [](MeshBuilder& b) {
+                  Put(b, kBoot, {0, 0.045f, 0.05f});
+                  b.RoundedBox({0.175f, 0.15f, 0.3f}, 0.065f, 3);
+                }),
+         extras, k);
   }
 
   look->anim = character.AddComponent<zen::Animator>(SoldierAnimations::Controller(k));
@@ -473,7 +495,8 @@ void SoldierBuilder::Build(GameObject& root, const TroopDef& troop, const TroopR
     puppet->freezeDeadAfter = 1;
   }
   // Loose weapon holders hang from the ragdoll's right hand, so a weapon falls with its body.
-  if (auto* puppet = puppetObject->GetComponent<zen::Puppet>(); puppet && puppet->muscleCount() > HumanoidRig::RightForearm) {
+  if (auto* puppet = puppetObject->GetComponent<zen::Puppet>();
+      puppet && puppet->muscleCount() > HumanoidRig::RightForearm) {
     zen::Rigidbody* hand = puppet->muscles()[HumanoidRig::RightForearm].rigidbody.get();
     for (GameObject* h : {holder1, holder2}) {
       auto* joint = h->AddComponent<zen::ConfigurableJoint>();
@@ -493,6 +516,7 @@ void SoldierBuilder::Build(GameObject& root, const TroopDef& troop, const TroopR
 void RegisterSoldierTemplates() {
   const TroopRosterData& roster = TroopRosterData::Get();
   for (const TroopDef& troop : roster.troops)
-    zen::Resources::Register(SoldierBuilder::PathOf(troop.name),
-                             [troop](GameObject& root) { SoldierBuilder::Build(root, troop, TroopRosterData::Get()); });
+    zen::Resources::Register(SoldierBuilder::PathOf(troop.name), [troop](GameObject& root) {
+      SoldierBuilder::Build(root, troop, TroopRosterData::Get());
+    });
 }

@@ -1,5 +1,5 @@
-// StickShooterView: the magic stick's burst: hurts every enemy body it touches while its object is active, with or
-// without an open window, each time ending the owner's swing.
+// StickShooterView: the magic stick's burst: hurts every enemy body it touches while its object is active,
+// with or without an open window, each time ending the owner's swing.
 #pragma once
 
 #include "battle/weapon_trigger.h"

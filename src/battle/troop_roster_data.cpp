@@ -1,7 +1,6 @@
 #include "battle/troop_roster_data.h"
 
 #include <nlohmann/json.hpp>
-
 #include <set>
 
 #include "platform/scene/log.h"
@@ -18,12 +17,23 @@ struct BadField {
 };
 
 const std::pair<std::string_view, Headgear> kHeadgear[] = {
-    {"None", Headgear::None},         {"KnightHelmet", Headgear::KnightHelmet}, {"Hood", Headgear::Hood},
-    {"CaveHair", Headgear::CaveHair}, {"HeadGuard", Headgear::HeadGuard},       {"CrestHelmet", Headgear::CrestHelmet},
-    {"NoseHelmet", Headgear::NoseHelmet}, {"Headband", Headgear::Headband},     {"StrawHat", Headgear::StrawHat},
-    {"HornedHelmet", Headgear::HornedHelmet}, {"Kabuto", Headgear::Kabuto},     {"Crown", Headgear::Crown},
-    {"WizardHat", Headgear::WizardHat}, {"Goggles", Headgear::Goggles},         {"FurHat", Headgear::FurHat},
-    {"MinerHelmet", Headgear::MinerHelmet}, {"PartyHat", Headgear::PartyHat},
+    {"None", Headgear::None},
+    {"KnightHelmet", Headgear::KnightHelmet},
+    {"Hood", Headgear::Hood},
+    {"CaveHair", Headgear::CaveHair},
+    {"HeadGuard", Headgear::HeadGuard},
+    {"CrestHelmet", Headgear::CrestHelmet},
+    {"NoseHelmet", Headgear::NoseHelmet},
+    {"Headband", Headgear::Headband},
+    {"StrawHat", Headgear::StrawHat},
+    {"HornedHelmet", Headgear::HornedHelmet},
+    {"Kabuto", Headgear::Kabuto},
+    {"Crown", Headgear::Crown},
+    {"WizardHat", Headgear::WizardHat},
+    {"Goggles", Headgear::Goggles},
+    {"FurHat", Headgear::FurHat},
+    {"MinerHelmet", Headgear::MinerHelmet},
+    {"PartyHat", Headgear::PartyHat},
 };
 
 int HexDigit(char c) {
@@ -56,11 +66,13 @@ zen::Color ColorField(const json& obj, const char* name, const std::string& wher
 std::string StringField(const json& obj, const char* name, const std::string& where) {
   auto it = obj.find(name);
   if (it == obj.end()) throw BadField{where + name, "is missing"};
-  if (!it->is_string() || it->get<std::string>().empty()) throw BadField{where + name, "must be a non-empty string"};
+  if (!it->is_string() || it->get<std::string>().empty())
+    throw BadField{where + name, "must be a non-empty string"};
   return it->get<std::string>();
 }
 
-float NumberField(const json& obj, const char* name, const std::string& where, float fallback, float lo, float hi) {
+float NumberField(const json& obj, const char* name, const std::string& where, float fallback, float lo,
+                  float hi) {
   auto it = obj.find(name);
   if (it == obj.end()) return fallback;
   if (!it->is_number() || it->get<double>() < lo || it->get<double>() > hi)
@@ -86,8 +98,8 @@ bool g_loaded = false;
 
 const std::vector<std::string_view>& TroopRosterData::Kinds() {
   static const std::vector<std::string_view> kinds = {
-      "Sword", "Club", "Bow", "Boxing", "Spear", "Shield", "Stone", "Pitchfork",
-      "Berserker", "Katana", "MagicStick", "Sorcerer", "Poison", "BoarRider", "Bomb", "BalloonBow"};
+      "Sword",     "Club",   "Bow",        "Boxing",   "Spear",  "Shield",    "Stone", "Pitchfork",
+      "Berserker", "Katana", "MagicStick", "Sorcerer", "Poison", "BoarRider", "Bomb",  "BalloonBow"};
   return kinds;
 }
 

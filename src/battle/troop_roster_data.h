@@ -11,8 +11,23 @@
 
 /// What a soldier wears on its head; the main way troop types are told apart before weapons.
 enum class Headgear {
-  None, KnightHelmet, Hood, CaveHair, HeadGuard, CrestHelmet, NoseHelmet, Headband, StrawHat,
-  HornedHelmet, Kabuto, Crown, WizardHat, Goggles, FurHat, MinerHelmet, PartyHat,
+  None,
+  KnightHelmet,
+  Hood,
+  CaveHair,
+  HeadGuard,
+  CrestHelmet,
+  NoseHelmet,
+  Headband,
+  StrawHat,
+  HornedHelmet,
+  Kabuto,
+  Crown,
+  WizardHat,
+  Goggles,
+  FurHat,
+  MinerHelmet,
+  PartyHat,
 };
 
 /// One troop type.

@@ -142,7 +142,8 @@ zen::Sprite TroopSpriteRenderer::Render(std::string_view templateName) {
           for (int c = 0; c < 3; ++c) diff += float(onWhite[i + c]) - float(onBlack[i + c]);
           const float a = std::clamp(1 - diff / (3 * 255.f), 0.f, 1.f);
           alpha += a;
-          for (int c = 0; c < 3; ++c) premul[c] += float(onBlack[i + c]) / 255.f;  // on black = colour * alpha
+          for (int c = 0; c < 3; ++c)
+            premul[c] += float(onBlack[i + c]) / 255.f;  // on black = colour * alpha
         }
       alpha /= float(count);
       uint8_t* o = &rgba[(size_t(y) * n + x) * 4];
@@ -165,4 +166,6 @@ bool TroopSpriteRenderer::IsCached(std::string_view templateName) {
   return Cache().find(templateName) != Cache().end();
 }
 
-zen::Sprite RenderTroopSprite(std::string_view templateName) { return TroopSpriteRenderer::Render(templateName); }
+zen::Sprite RenderTroopSprite(std::string_view templateName) {
+  return TroopSpriteRenderer::Render(templateName);
+}

@@ -105,7 +105,8 @@ void CameraController::Rotate() {
 }
 
 const char* CameraController::modeName() const {
-  if (zen::Transform* s = spectatorCamParent.get(); s && s->gameObject().activeInHierarchy()) return "spectator";
+  if (zen::Transform* s = spectatorCamParent.get(); s && s->gameObject().activeInHierarchy())
+    return "spectator";
   if (!isToUpdate) return "after";
   return isToFollow ? "battle" : "pregame";
 }

@@ -11,7 +11,8 @@ void PanZoom::Update() {
     zen::Touch b = zen::Input::GetTouch(1);
     const zen::Vec2 aPrev = a.position - a.deltaPosition;
     const zen::Vec2 bPrev = b.position - b.deltaPosition;
-    const float increment = (zen::Distance(a.position, b.position) - zen::Distance(aPrev, bPrev)) * PINCH_SCALE;
+    const float increment =
+        (zen::Distance(a.position, b.position) - zen::Distance(aPrev, bPrev)) * PINCH_SCALE;
     Zoom(increment);
   }
   // The wheel's "Mouse ScrollWheel" axis: one notch is a tenth.

@@ -4,12 +4,12 @@
 #include "core/global_data.h"
 #include "core/navigation.h"
 #include "core/wait.h"
-#include "platform/scene/time.h"
 #include "levels/deploy_button_view.h"
 #include "levels/draw_controller.h"
 #include "levels/level_controller.h"
 #include "levels/level_view.h"
 #include "platform/scene/log.h"
+#include "platform/scene/time.h"
 #include "ui/ui.h"
 #include "ui/ui_controller.h"
 

@@ -81,6 +81,7 @@ void Navigation::Back() {
     return;
   }
   if (popUp)
-    popUp->Open("", Messages::are_you_sure_you_want_to_exit, Messages::yes, Messages::no, false,
-                [](bool) { zen::Application::Quit(); }, [](bool) {});
+    popUp->Open(
+        "", Messages::are_you_sure_you_want_to_exit, Messages::yes, Messages::no, false,
+        [](bool) { zen::Application::Quit(); }, [](bool) {});
 }

@@ -23,8 +23,10 @@ const std::string& ItemInfo::GetItemName() const {
 
 void ItemInfo::Start() {
   SetRef();
-  if (StoreManager::IsPurchased(GetItemName())) AlreadyPurchesed();
-  else NotPurchased();
+  if (StoreManager::IsPurchased(GetItemName()))
+    AlreadyPurchesed();
+  else
+    NotPurchased();
 }
 
 void ItemInfo::SetRef() {

@@ -73,8 +73,10 @@ void PurchaseManager::CheckLockUnlock(const std::vector<zen::GameObject*>& tiles
   for (zen::GameObject* tile : tiles) {
     ItemInfo* info = tile ? tile->GetComponent<ItemInfo>() : nullptr;
     if (!info) continue;
-    if (StoreManager::IsPurchased(info->GetItemName())) Unlock(info);
-    else Lock(info);
+    if (StoreManager::IsPurchased(info->GetItemName()))
+      Unlock(info);
+    else
+      Lock(info);
   }
 }
 
@@ -87,12 +89,14 @@ void PurchaseManager::SetLastSelectedItem(ItemInfo* info) {
   zen::Prefs::SetString(info->key, info->GetItemName());
 }
 
-std::string PurchaseManager::GetLastSelectedItem(const std::string& key, const std::string& defaultItem) const {
+std::string PurchaseManager::GetLastSelectedItem(const std::string& key,
+                                                 const std::string& defaultItem) const {
   std::string stored = zen::Prefs::GetString(key, "");
   return stored.empty() ? defaultItem : stored;
 }
 
-ItemInfo* PurchaseManager::GetLastSelectedItem(const std::vector<ItemInfo*>& tiles, const std::string& key) const {
+ItemInfo* PurchaseManager::GetLastSelectedItem(const std::vector<ItemInfo*>& tiles,
+                                               const std::string& key) const {
   if (tiles.empty()) return nullptr;
   std::string stored = zen::Prefs::GetString(key, "");
   for (ItemInfo* tile : tiles)
@@ -139,7 +143,8 @@ ItemInfo* PurchaseManager::UnlockRandomCharacter(const std::string& path, const 
     zen::Log::Warning("PurchaseManager: UnlockRandomCharacter with every character owned");
     return nullptr;
   }
-  const std::string id = notPurchasedItemList[size_t(zen::Random::Range(0, int(notPurchasedItemList.size())))];
+  const std::string id =
+      notPurchasedItemList[size_t(zen::Random::Range(0, int(notPurchasedItemList.size())))];
   StoreManager::Buy(id);
   zen::GameObject* tmpl = zen::Resources::Load(path + id);
   return tmpl ? tmpl->GetComponent<ItemInfo>() : nullptr;

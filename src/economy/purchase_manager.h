@@ -58,7 +58,8 @@ class PurchaseManager : public zen::Behaviour {
   zen::GameObject* GetCurrentItemInfo(const std::string& path, const std::string& key,
                                       const std::string& defaultItem) const;
   /// The template at `path` + `itemId`, or nullptr. `key` is not used.
-  zen::GameObject* GetItemInfo(const std::string& path, const std::string& itemId, const std::string& key) const;
+  zen::GameObject* GetItemInfo(const std::string& path, const std::string& itemId,
+                               const std::string& key) const;
   /// The template at `path` + `itemId`, or nullptr. `key` is not used.
   zen::GameObject* GetGameObjectFromResource(const std::string& path, const std::string& key,
                                              const std::string& itemId) const;

@@ -1,7 +1,6 @@
 #include "economy/shop_catalogue.h"
 
 #include <nlohmann/json.hpp>
-
 #include <set>
 
 #include "platform/scene/log.h"
@@ -76,9 +75,12 @@ std::optional<ShopCatalogue> ShopCatalogue::Parse(std::string_view text, std::st
         throw BadField{where + "price", "must be a whole number of coins, 0 or more"};
       prod.price = price.get<int>();
       std::string type = p.contains("currencyType") ? String(p, "currencyType", where) : "VIRTUAL";
-      if (type == "VIRTUAL") prod.currencyType = CurrencyType::VIRTUAL;
-      else if (type == "REAL") prod.currencyType = CurrencyType::REAL;
-      else throw BadField{where + "currencyType", "must be \"VIRTUAL\" or \"REAL\""};
+      if (type == "VIRTUAL")
+        prod.currencyType = CurrencyType::VIRTUAL;
+      else if (type == "REAL")
+        prod.currencyType = CurrencyType::REAL;
+      else
+        throw BadField{where + "currencyType", "must be \"VIRTUAL\" or \"REAL\""};
       prod.virtualCurrencyID = String(p, "virtualCurrencyID", where, false);
       c.products.push_back(std::move(prod));
     }

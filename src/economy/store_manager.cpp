@@ -50,7 +50,8 @@ bool StoreManager::Buy(const std::string& id) {
     return false;
   }
   // Copy before the writes: listeners may reload the product list.
-  const std::string currency = product->virtualCurrencyID.empty() ? DEFAULT_VIRTUAL_CURENCY : product->virtualCurrencyID;
+  const std::string currency =
+      product->virtualCurrencyID.empty() ? DEFAULT_VIRTUAL_CURENCY : product->virtualCurrencyID;
   const int price = product->price;
   const int balance = GetBalance(currency);
   if (balance < price) {

@@ -19,7 +19,9 @@ void DeployButtonView::OnEnable() {
   Set(nullptr, false);
 }
 
-void DeployButtonView::OnDisable() { PurchaseManager::OnSelectItem.Remove(this, &DeployButtonView::OnSelectItem); }
+void DeployButtonView::OnDisable() {
+  PurchaseManager::OnSelectItem.Remove(this, &DeployButtonView::OnSelectItem);
+}
 
 std::string DeployButtonView::NotificationKey() const { return NOTIFICATION_SHOWN + std::to_string(index); }
 

@@ -129,7 +129,8 @@ void DrawController::Draw() {
     b->UpdateInk();
   }
   totalInkUsed += 1;
-  if (inkFill) inkFill->fillAmount = currentUnitMaxInk > 0 ? std::clamp(n / currentUnitMaxInk, 0.f, 1.f) : 0.f;
+  if (inkFill)
+    inkFill->fillAmount = currentUnitMaxInk > 0 ? std::clamp(n / currentUnitMaxInk, 0.f, 1.f) : 0.f;
   UpdateTotalInkFill();
   if (n >= currentUnitMaxInk || totalInkUsed >= totalAvailableInk) Spawn();
 }

@@ -25,8 +25,9 @@ bool ReadProfile(const json& j, std::string_view file, zen::PostProcessProfile& 
   return r.Float(j, "exposure", p.exposure, -5) && r.Float(j, "contrast", p.contrast, -1) &&
          r.Float(j, "saturation", p.saturation, -1) && r.Float(j, "temperature", p.temperature, -1) &&
          r.Float(j, "tint", p.tint, -1) && r.Colour(j, "colorFilter", p.colorFilter) &&
-         r.Float(j, "vignetteIntensity", p.vignetteIntensity, 0) && r.Colour(j, "vignetteColor", p.vignetteColor) &&
-         r.Float(j, "bloomIntensity", p.bloomIntensity, 0) && r.Float(j, "bloomThreshold", p.bloomThreshold, 0);
+         r.Float(j, "vignetteIntensity", p.vignetteIntensity, 0) &&
+         r.Colour(j, "vignetteColor", p.vignetteColor) && r.Float(j, "bloomIntensity", p.bloomIntensity, 0) &&
+         r.Float(j, "bloomThreshold", p.bloomThreshold, 0);
 }
 
 void AddScenery(zen::MeshBuilder& b, const EnvironmentData& env, const SceneryItem& s) {
@@ -59,13 +60,15 @@ void AddScenery(zen::MeshBuilder& b, const EnvironmentData& env, const SceneryIt
     at(0.2f, {1.2f, 0.7f, 1});
     b.Sphere(0.7f, 5, 3);
     b.SetColor(Shade(env.rock, 0.88f));
-    b.SetTransform(zen::Vec3{s.x + 0.7f * s.scale, 0.1f, s.z + 0.3f * s.scale}, yaw, zen::Vec3::One() * 0.5f * s.scale);
+    b.SetTransform(zen::Vec3{s.x + 0.7f * s.scale, 0.1f, s.z + 0.3f * s.scale}, yaw,
+                   zen::Vec3::One() * 0.5f * s.scale);
     b.Sphere(0.6f, 5, 3);
   } else if (s.kind == "bush") {
     b.SetColor(Shade(env.foliage, 1.1f));
     at(0.3f, {1.3f, 0.8f, 1});
     b.Sphere(0.6f, 6, 4);
-    b.SetTransform(zen::Vec3{s.x + 0.6f * s.scale, 0.25f * s.scale, s.z}, yaw, zen::Vec3::One() * 0.7f * s.scale);
+    b.SetTransform(zen::Vec3{s.x + 0.6f * s.scale, 0.25f * s.scale, s.z}, yaw,
+                   zen::Vec3::One() * 0.7f * s.scale);
     b.Sphere(0.5f, 6, 4);
   } else {  // flower
     b.SetColor(env.foliage);
@@ -129,14 +132,16 @@ void EnvironmentData::Build(const EnvironmentData& env, float half, zen::GameObj
   ground.SetTransform(zen::Vec3{0, -3.2f, 0});
   ground.Plane(8 * half, 8 * half, 4);
   zen::GameObject* g = zen::GameObject::Create("Ground", &root.transform());
-  g->AddComponent<zen::MeshRenderer>(ground.Build("EnvironmentGround"), zen::Material::Create(zen::Color::White(), "Ground"));
+  g->AddComponent<zen::MeshRenderer>(ground.Build("EnvironmentGround"),
+                                     zen::Material::Create(zen::Color::White(), "Ground"));
 
   zen::MeshBuilder scenery;
   scenery.SetFlat(true);
   for (const SceneryItem& s : env.scenery) AddScenery(scenery, env, s);
   if (scenery.vertexCount() > 0) {
     zen::GameObject* s = zen::GameObject::Create("Scenery", &root.transform());
-    s->AddComponent<zen::MeshRenderer>(scenery.Build("Scenery"), zen::Material::Create(zen::Color::White(), "Scenery"));
+    s->AddComponent<zen::MeshRenderer>(scenery.Build("Scenery"),
+                                       zen::Material::Create(zen::Color::White(), "Scenery"));
   }
 }
 

@@ -57,7 +57,8 @@ void LevelController::LoadLevel() {
   lastLevelIndex = i;
   zen::GameObject* tmpl = zen::Resources::Load(LevelData::PREFAB_PATH + currentLevelName);
   if (!tmpl) {
-    zen::Log::Errorf("LevelController: no level template %s%s", LevelData::PREFAB_PATH, currentLevelName.c_str());
+    zen::Log::Errorf("LevelController: no level template %s%s", LevelData::PREFAB_PATH,
+                     currentLevelName.c_str());
     return;
   }
   zen::GameObject* level = zen::Instantiate(*tmpl, {0, 0, 30}, zen::Quat{});
@@ -67,10 +68,13 @@ void LevelController::LoadLevel() {
 
   // The battlefield's navigation surface is baked once the level and its scenery stand.
   for (zen::NavMeshSurface* surface : zen::FindObjectsOfType<zen::NavMeshSurface>())
-    if (!surface->BuildNavMesh()) zen::Log::Warning("LevelController: the battlefield's navigation bake failed");
+    if (!surface->BuildNavMesh())
+      zen::Log::Warning("LevelController: the battlefield's navigation bake failed");
 }
 
-bool LevelController::IsLocked(const DeployButtonView& view) const { return !StoreManager::IsPurchased(ItemId(view.index)); }
+bool LevelController::IsLocked(const DeployButtonView& view) const {
+  return !StoreManager::IsPurchased(ItemId(view.index));
+}
 
 void LevelController::UnlockDeployButton(int index) {
   if (index < 0 || index > MAX_PROGRESS_UNLOCK_INDEX) return;
@@ -111,7 +115,8 @@ void LevelController::UnlockLevel() {
   int i = GetCurrentLevelIndex();
   zen::Prefs::SetInt(LEVEL_KEY, i + 1);
   Controller* hub = Controller::self.get();
-  if (EnvironmentController* env = hub ? hub->environmentController.get() : nullptr) env->GetNextEnvironment(i + 1);
+  if (EnvironmentController* env = hub ? hub->environmentController.get() : nullptr)
+    env->GetNextEnvironment(i + 1);
 }
 
 void LevelController::OnGameStart() {

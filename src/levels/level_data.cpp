@@ -62,9 +62,9 @@ bool DataReader::String(const json& j, const char* key, std::string& out) const 
 namespace {
 
 bool ReadTroop(const json& e, const DataReader& r, int& troop) {
-  if (e.contains("index")) return r.Int(e, "index", troop, 0) &&
-                                 (troop < int(TroopRosterData::Get().troops.size()) ||
-                                  r.Fail("index", "names no troop of the roster"));
+  if (e.contains("index"))
+    return r.Int(e, "index", troop, 0) && (troop < int(TroopRosterData::Get().troops.size()) ||
+                                           r.Fail("index", "names no troop of the roster"));
   if (!e.contains("troop")) return r.Fail("troop", "is missing");
   std::string name;
   if (!r.String(e, "troop", name)) return false;
@@ -93,7 +93,8 @@ bool LevelData::Parse(std::string_view text, std::string_view fileName, LevelDat
       LevelUnit u;
       const json& e = (*units)[i];
       if (!e.is_object()) return er.Fail("", "must be an object");
-      if (!ReadTroop(e, er, u.troop) || !er.RequireFloat(e, "x", u.x) || !er.RequireFloat(e, "z", u.z)) return false;
+      if (!ReadTroop(e, er, u.troop) || !er.RequireFloat(e, "x", u.x) || !er.RequireFloat(e, "z", u.z))
+        return false;
       level.units.push_back(u);
     }
   }
@@ -107,11 +108,13 @@ bool LevelData::Parse(std::string_view text, std::string_view fileName, LevelDat
       int troop = 0, rows = 1, columns = 1;
       float x = 0, z = 0, spacing = 1.5f;
       if (!ReadTroop(e, er, troop) || !er.RequireFloat(e, "x", x) || !er.RequireFloat(e, "z", z) ||
-          !er.Int(e, "rows", rows, 1) || !er.Int(e, "columns", columns, 1) || !er.Float(e, "spacing", spacing, 0.5f))
+          !er.Int(e, "rows", rows, 1) || !er.Int(e, "columns", columns, 1) ||
+          !er.Float(e, "spacing", spacing, 0.5f))
         return false;
       for (int row = 0; row < rows; ++row)
         for (int c = 0; c < columns; ++c)
-          level.units.push_back({troop, x + (c - (columns - 1) * 0.5f) * spacing, z - (row - (rows - 1) * 0.5f) * spacing});
+          level.units.push_back(
+              {troop, x + (c - (columns - 1) * 0.5f) * spacing, z - (row - (rows - 1) * 0.5f) * spacing});
     }
   }
   if (const json* spawners = list("spawners")) {
@@ -121,7 +124,8 @@ bool LevelData::Parse(std::string_view text, std::string_view fileName, LevelDat
       const json& e = (*spawners)[i];
       if (!e.is_object()) return er.Fail("", "must be an object");
       LevelSpawner s;
-      if (!ReadTroop(e, er, s.troop) || !er.RequireFloat(e, "x", s.x) || !er.RequireFloat(e, "z", s.z)) return false;
+      if (!ReadTroop(e, er, s.troop) || !er.RequireFloat(e, "x", s.x) || !er.RequireFloat(e, "z", s.z))
+        return false;
       level.spawners.push_back(s);
     }
   }

@@ -3,11 +3,10 @@
 // file and the field. Also the small JSON reader the level and environment files share.
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "platform/scene/game_object.h"
 #include "platform/scene/math.h"
@@ -15,7 +14,8 @@
 /// Reads typed, range-checked fields; every failure logs one error naming the file and field.
 class DataReader {
  public:
-  explicit DataReader(std::string_view file, std::string prefix = "") : file_(file), prefix_(std::move(prefix)) {}
+  explicit DataReader(std::string_view file, std::string prefix = "")
+      : file_(file), prefix_(std::move(prefix)) {}
   /// Logs "<file>: <prefix><field>: <message>" and answers false.
   bool Fail(std::string_view field, std::string_view message) const;
   /// Optional fields: absent leaves `out` alone; present must have the type and be >= `min`.

@@ -18,7 +18,9 @@ void OpponentSpawner::OnEnable() {
   zen::GameObject* unit = zen::Instantiate(*tmpl, {p.x, 0, p.z}, zen::Quat::Euler(0, 180, 0));
   unit->AddComponent<OpponentPlayerView>();
   SoldierBuilder::ApplySide(*unit, false);
-  if (PlayerView* view = unit->GetComponentInChildren<PlayerView>(true)) players->opponentPlayerViews.emplace_back(view);
-  else zen::Log::Warningf("OpponentSpawner: template of troop %d has no PlayerView", index);
+  if (PlayerView* view = unit->GetComponentInChildren<PlayerView>(true))
+    players->opponentPlayerViews.emplace_back(view);
+  else
+    zen::Log::Warningf("OpponentSpawner: template of troop %d has no PlayerView", index);
   unit->SetActive(true);
 }

@@ -31,7 +31,8 @@ void DestroyMarkers(DrawController* draw) {
 zen::GameObject* UnitObject(PlayerView* view) { return view ? &view->gameObject() : nullptr; }
 
 void EraseRef(std::vector<zen::Ref<PlayerView>>& list, PlayerView* view) {
-  list.erase(std::remove_if(list.begin(), list.end(), [view](const zen::Ref<PlayerView>& r) { return r.get() == view; }),
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [view](const zen::Ref<PlayerView>& r) { return r.get() == view; }),
              list.end());
 }
 }  // namespace

@@ -10,7 +10,9 @@
 
 namespace {
 
-nlohmann::json TextOf(const zen::Ref<zen::Text>& t) { return t ? nlohmann::json(t->text()) : nlohmann::json(); }
+nlohmann::json TextOf(const zen::Ref<zen::Text>& t) {
+  return t ? nlohmann::json(t->text()) : nlohmann::json();
+}
 
 // A button's label, or null while the button is hidden.
 nlohmann::json ButtonLabel(const zen::Ref<zen::GameObject>& button, const zen::Ref<zen::Text>& label) {
@@ -51,7 +53,7 @@ void DescribeGameState(nlohmann::json& s) {
   }
   s["popups"] = popups;
   s["buttons"] = zen::EventSystem::current() ? nlohmann::json(zen::EventSystem::current()->HittableButtons())
-                                              : nlohmann::json::array();
+                                             : nlohmann::json::array();
   s["sound"] = SoundManager::isSound;
 }
 

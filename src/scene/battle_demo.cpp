@@ -1,9 +1,8 @@
 #include "scene/battle_demo.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -68,15 +67,16 @@ StepStatus DeployLineStep(const json&, StepContext& ctx) {
       events.push_back({0, c.x, c.y});
       events.push_back({2, c.x, c.y});
       for (int i = 0; i < n; ++i) {
-        const zen::Vec3 s = cam->WorldToScreenPoint({x0 + BattleDemo::POINT_SPACING * float(next + i), 0, BattleDemo::LINE_Z});
+        const zen::Vec3 s = cam->WorldToScreenPoint(
+            {x0 + BattleDemo::POINT_SPACING * float(next + i), 0, BattleDemo::LINE_Z});
         events.push_back({i == 0 ? 0 : 1, s.x, s.y});
       }
       events.push_back({2, events.back()[1], events.back()[2]});
       next += n;
     }
     ctx.scratch["events"] = events;
-    std::printf("demo: level %s, drawing %d soldiers of %zu troop types\n", levels->currentLevelName.c_str(), next,
-                troops.size());
+    std::printf("demo: level %s, drawing %d soldiers of %zu troop types\n", levels->currentLevelName.c_str(),
+                next, troops.size());
     std::fflush(stdout);
   }
   const json& events = ctx.scratch["events"];
@@ -85,9 +85,15 @@ StepStatus DeployLineStep(const json&, StepContext& ctx) {
   const json& e = events[k];
   const float x = e[1].get<float>(), y = e[2].get<float>();
   switch (e[0].get<int>()) {
-    case 0: zen::InputFeed::PointerDown(x, y); break;
-    case 1: zen::InputFeed::PointerMove(x, y); break;
-    default: zen::InputFeed::PointerUp(x, y); break;
+    case 0:
+      zen::InputFeed::PointerDown(x, y);
+      break;
+    case 1:
+      zen::InputFeed::PointerMove(x, y);
+      break;
+    default:
+      zen::InputFeed::PointerUp(x, y);
+      break;
   }
   return StepStatus::Running;
 }
@@ -111,8 +117,8 @@ StepStatus ReportStep(const json&, StepContext& ctx) {
     std::fflush(stdout);
   }
   if (GlobalData::isGameOver) {
-    std::printf("result: %s after %.1f s (own %d, enemy %d alive)\n", battle->selfVictory ? "VICTORY" : "DEFEAT",
-                ctx.elapsed, self, enemy);
+    std::printf("result: %s after %.1f s (own %d, enemy %d alive)\n",
+                battle->selfVictory ? "VICTORY" : "DEFEAT", ctx.elapsed, self, enemy);
     std::fflush(stdout);
     return StepStatus::Done;
   }

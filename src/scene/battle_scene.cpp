@@ -1,12 +1,10 @@
 #include "scene/battle_scene.h"
 
-#include "scene/battle_automation.h"
 #include "battle/battle_controller.h"
-#include "scene/battle_demo.h"
 #include "battle/melee_equipment.h"
 #include "battle/player_approach_view.h"
-#include "battle/player_weapon_view.h"
 #include "battle/player_view.h"
+#include "battle/player_weapon_view.h"
 #include "battle/soldier_builder.h"
 #include "battle/troop_roster_data.h"
 #include "camera/camera_controller.h"
@@ -23,6 +21,8 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/transform.h"
+#include "scene/battle_automation.h"
+#include "scene/battle_demo.h"
 
 namespace {
 
@@ -38,7 +38,8 @@ constexpr Vec3 PREGAME_CAMERA_POSITION{0, 0, -19.8f};
 
 constexpr int SPECTATOR_CANVAS_ORDER = 5;
 
-zen::Image* Disc(const char* name, zen::Transform* parent, float size, Vec2 anchor, Vec2 pos, zen::Color color) {
+zen::Image* Disc(const char* name, zen::Transform* parent, float size, Vec2 anchor, Vec2 pos,
+                 zen::Color color) {
   zen::RectTransform* rt = zen::RectTransform::Create(name, parent);
   rt->SetAnchors(anchor, anchor);
   rt->SetSizeDelta({size, size});
@@ -122,7 +123,8 @@ Cam::CameraController* BuildCameraRigs(Controller& hub) {
   GameObject* section = &sectionRt->gameObject();
   VirtualJoystick* mover = Joystick("CameraMoverJs", &sectionRt->transform(), {0, 0}, {170, 170});
   VirtualJoystick* rotator = Joystick("CameraRotatorJs", &sectionRt->transform(), {1, 0}, {-170, 170});
-  zen::Button* backButton = SmallButton("SpectatorBackButton", &sectionRt->transform(), {1, 1}, {-95, -60}, "BACK");
+  zen::Button* backButton =
+      SmallButton("SpectatorBackButton", &sectionRt->transform(), {1, 1}, {-95, -60}, "BACK");
   section->SetActive(false);
   modeButton->gameObject().SetActive(false);  // offered once the battle runs
 

@@ -2,20 +2,17 @@
 
 #include <string>
 
-#include "scene/automation_state.h"
 #include "core/controller.h"
 #include "core/dont_destroy.h"
 #include "core/game_controller.h"
 #include "core/loader_service.h"
 #include "core/messages.h"
 #include "core/navigation.h"
-#include "scene/battle_scene.h"
 #include "economy/economy_hooks.h"
 #include "economy/purchase_manager.h"
 #include "economy/score_manager.h"
 #include "economy/shop_catalogue.h"
 #include "economy/store_manager.h"
-#include "scene/levels_scene.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/synth_clips.h"
 #include "platform/canvas/button.h"
@@ -28,6 +25,9 @@
 #include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/resources.h"
+#include "scene/automation_state.h"
+#include "scene/battle_scene.h"
+#include "scene/levels_scene.h"
 #include "services/sound_manager.h"
 #include "ui/incentive_pop_up.h"
 #include "ui/pop_up.h"
@@ -76,7 +76,8 @@ zen::RectTransform* Stretch(zen::RectTransform* rt) {
 }
 
 zen::Image* Panel(const char* name, Transform* parent, Color color) {
-  zen::Image* img = Stretch(zen::RectTransform::Create(name, parent))->gameObject().AddComponent<zen::Image>();
+  zen::Image* img =
+      Stretch(zen::RectTransform::Create(name, parent))->gameObject().AddComponent<zen::Image>();
   img->color = color;
   return img;
 }
@@ -89,8 +90,8 @@ zen::Image* Box(const char* name, Transform* parent, Vec2 size, Vec2 pos, Color 
   return img;
 }
 
-zen::Text* Label(const char* name, Transform* parent, Vec2 size, Vec2 pos, const std::string& text, int fontSize,
-                 Color color, bool bold = true) {
+zen::Text* Label(const char* name, Transform* parent, Vec2 size, Vec2 pos, const std::string& text,
+                 int fontSize, Color color, bool bold = true) {
   zen::Text* t = Rect(name, parent, size, pos)->gameObject().AddComponent<zen::Text>();
   t->SetText(text);
   t->fontSize = fontSize;
@@ -141,7 +142,8 @@ void BuildStartPage(GameObject& root) {
 }
 
 GameObject* StartPageTemplate() {
-  if (!zen::Resources::IsRegistered(START_PAGE_PATH)) zen::Resources::Register(START_PAGE_PATH, BuildStartPage);
+  if (!zen::Resources::IsRegistered(START_PAGE_PATH))
+    zen::Resources::Register(START_PAGE_PATH, BuildStartPage);
   return zen::Resources::Load(START_PAGE_PATH);
 }
 
@@ -166,7 +168,8 @@ void BuildWorldView() {
   ground.SetTransform(Vec3{10, -0.5f, 10}, {}, Vec3{1.3f, 0.5f, 1}).Sphere(3, 10, 6);
   ground.SetTransform(Vec3{7, -0.3f, -6}, {}, Vec3{0.8f, 0.3f, 0.8f}).Sphere(3, 10, 6);
   GameObject* field = GameObject::Create("Ground");
-  field->AddComponent<zen::MeshRenderer>(ground.Build("Ground"), zen::Material::Create(Color::White(), "Ground"));
+  field->AddComponent<zen::MeshRenderer>(ground.Build("Ground"),
+                                         zen::Material::Create(Color::White(), "Ground"));
 }
 
 SoundManager* BuildSound() {
@@ -277,7 +280,8 @@ void BuildMessage(Transform* uiRoot) {
   zen::Canvas* canvas = MakeCanvas("MessageCanvas", &go->transform(), kMessageOrder);
   zen::Image* note = Box("EmptyCartWarning", &canvas->transform(), {560, 110}, {0, -420}, kInk, 40);
   note->raycastTarget = false;
-  Stretch(Label("Text", &note->transform(), {560, 110}, {}, "YOUR CART IS EMPTY!", 40, kTitle)->rectTransform());
+  Stretch(
+      Label("Text", &note->transform(), {560, 110}, {}, "YOUR CART IS EMPTY!", 40, kTitle)->rectTransform());
   note->gameObject().SetActive(false);
   m->emptyCartWarning = &note->gameObject();
 }
@@ -349,12 +353,18 @@ void InstallEconomyHooks() {
   h.playSound = [](const std::string& name) {
     SoundManager* m = SoundManager::Instance.get();
     if (!m) return;
-    if (name == "celebrate") m->PlaySound(m->celebrate.get());
-    else if (name == "button") m->PlaySound(m->button.get());
-    else if (name == "coinEffect") m->PlaySound(m->coinEffect.get());
-    else if (name == "win") m->PlaySound(m->win.get());
-    else if (name == "lost") m->PlaySound(m->lost.get());
-    else if (name == "point") m->PlaySound(m->point.get());
+    if (name == "celebrate")
+      m->PlaySound(m->celebrate.get());
+    else if (name == "button")
+      m->PlaySound(m->button.get());
+    else if (name == "coinEffect")
+      m->PlaySound(m->coinEffect.get());
+    else if (name == "win")
+      m->PlaySound(m->win.get());
+    else if (name == "lost")
+      m->PlaySound(m->lost.get());
+    else if (name == "point")
+      m->PlaySound(m->point.get());
   };
 }
 

@@ -7,8 +7,8 @@
 #include "levels/draw_controller.h"
 #include "platform/anim/anim_property.h"
 #include "platform/anim/animator_controller.h"
-#include "platform/canvas/canvas_group.h"
 #include "platform/canvas/button.h"
+#include "platform/canvas/canvas_group.h"
 #include "platform/canvas/graphic_raycaster.h"
 #include "platform/canvas/rect_mask.h"
 #include "platform/canvas/rect_transform.h"
@@ -60,8 +60,8 @@ zen::Image* Box(const char* name, Transform* parent, Vec2 size, Vec2 pos, Color 
   return img;
 }
 
-zen::Text* Label(const char* name, Transform* parent, Vec2 size, Vec2 pos, const std::string& text, int fontSize,
-                 Color color, zen::TextAnchor align = zen::TextAnchor::MiddleCenter) {
+zen::Text* Label(const char* name, Transform* parent, Vec2 size, Vec2 pos, const std::string& text,
+                 int fontSize, Color color, zen::TextAnchor align = zen::TextAnchor::MiddleCenter) {
   zen::Text* t = Rect(name, parent, size, pos)->gameObject().AddComponent<zen::Text>();
   t->SetText(text);
   t->fontSize = fontSize;
@@ -77,8 +77,8 @@ zen::Text* Label(const char* name, Transform* parent, Vec2 size, Vec2 pos, const
 zen::Button* RaisedButton(const char* name, Transform* parent, Vec2 size, Vec2 pos, Color color,
                           const std::string& text, int fontSize, Vec2 anchor = {0.5f, 0.5f}) {
   RectTransform* root = Rect(name, parent, size, pos, anchor);
-  zen::Image* base = Box("Base", &root->transform(), size, {0, -6}, Color(color.r * 0.72f, color.g * 0.72f, color.b * 0.72f, 1),
-                         size.y * 0.32f);
+  zen::Image* base = Box("Base", &root->transform(), size, {0, -6},
+                         Color(color.r * 0.72f, color.g * 0.72f, color.b * 0.72f, 1), size.y * 0.32f);
   base->raycastTarget = false;
   zen::Image* face = root->gameObject().AddComponent<zen::Image>();
   face->color = color;
@@ -92,8 +92,8 @@ zen::Button* RaisedButton(const char* name, Transform* parent, Vec2 size, Vec2 p
 }
 
 // A pill with a text, for hints and messages; never in the way of a touch.
-GameObject* Banner(const char* name, Transform* parent, Vec2 size, Vec2 pos, Color color, const std::string& text,
-                   int fontSize, Color textColor = kWhite) {
+GameObject* Banner(const char* name, Transform* parent, Vec2 size, Vec2 pos, Color color,
+                   const std::string& text, int fontSize, Color textColor = kWhite) {
   zen::Image* img = Box(name, parent, size, pos, color, size.y * 0.5f);
   img->raycastTarget = false;
   zen::Text* t = Label("Text", &img->transform(), size, {0, 0}, text, fontSize, textColor);
@@ -102,7 +102,8 @@ GameObject* Banner(const char* name, Transform* parent, Vec2 size, Vec2 pos, Col
 }
 
 // A horizontal bar with a filled part.
-zen::Image* FillBar(const char* name, Transform* parent, Vec2 size, Vec2 pos, Color back, Color fill, float fillAmount) {
+zen::Image* FillBar(const char* name, Transform* parent, Vec2 size, Vec2 pos, Color back, Color fill,
+                    float fillAmount) {
   zen::Image* bg = Box(name, parent, size, pos, back, size.y * 0.5f);
   bg->raycastTarget = false;
   zen::Image* f = Box("Fill", &bg->transform(), size - Vec2{8, 8}, {0, 0}, fill, (size.y - 8) * 0.5f);
@@ -130,7 +131,8 @@ void Padlock(Transform* parent, Vec2 pos, float s, Color color) {
 
 DeployButtonView* TroopButton(Transform* holder, int index, const DeployTroop& troop, UIButton* ops) {
   std::string name = "DeployButton_" + std::to_string(index);
-  RectTransform* root = Rect(name.c_str(), holder, {92, 128}, {-300 + InGameDisplayBuilder::BUTTON_SPACING * index, 4});
+  RectTransform* root =
+      Rect(name.c_str(), holder, {92, 128}, {-300 + InGameDisplayBuilder::BUTTON_SPACING * index, 4});
   Transform* t = &root->transform();
   DeployButtonView* view = root->gameObject().AddComponent<DeployButtonView>();
   view->index = index;
@@ -154,14 +156,16 @@ DeployButtonView* TroopButton(Transform* holder, int index, const DeployTroop& t
   });
 
   // The troop's picture: a tinted disc with its initial until the rendered portrait is ready.
-  zen::Image* disc = Box("PictureBack", t, {78, 78}, {0, 16}, Color(troop.color.r, troop.color.g, troop.color.b, 0.28f), 0);
+  zen::Image* disc =
+      Box("PictureBack", t, {78, 78}, {0, 16}, Color(troop.color.r, troop.color.g, troop.color.b, 0.28f), 0);
   disc->shape = zen::ImageShape::Circle;
   disc->raycastTarget = false;
   zen::Image* pic = Box("Picture", t, {86, 86}, {0, 18}, troop.color, 0);
   pic->shape = zen::ImageShape::Circle;
   pic->preserveAspect = true;
   pic->raycastTarget = false;
-  zen::Text* initial = Label("Initial", &pic->transform(), {86, 86}, {0, 0}, troop.name.substr(0, 1), 46, kWhite);
+  zen::Text* initial =
+      Label("Initial", &pic->transform(), {86, 86}, {0, 0}, troop.name.substr(0, 1), 46, kWhite);
   initial->effect = zen::TextEffect::Shadow;
   initial->effectColor = Color(0, 0, 0, 0.3f);
   pic->rectTransform()->SetSizeDelta({64, 64});
@@ -173,7 +177,8 @@ DeployButtonView* TroopButton(Transform* holder, int index, const DeployTroop& t
 
   zen::Image* badge = Box("InkBadge", t, {70, 34}, {0, -42}, kBlue, 17);
   badge->raycastTarget = false;
-  zen::Text* ink = Label("InkText", &badge->transform(), {70, 34}, {0, 1}, std::to_string(troop.maxInk), 26, kWhite);
+  zen::Text* ink =
+      Label("InkText", &badge->transform(), {70, 34}, {0, 1}, std::to_string(troop.maxInk), 26, kWhite);
   view->maxInkText = ink;
 
   zen::Image* lock = Box("Locked", t, {92, 128}, {0, 0}, Color(0.17f, 0.18f, 0.26f, 0.72f), 22);
@@ -267,7 +272,8 @@ InGameDisplay InGameDisplayBuilder::Build(const std::vector<DeployTroop>& troops
   Transform* r = &rootRt->transform();
 
   // The top bar: level and coins, in every phase.
-  zen::Image* coins = Box("CoinCounter", r, {170, 60}, {110, -60}, Color(0.17f, 0.18f, 0.26f, 0.55f), 30, {0, 1});
+  zen::Image* coins =
+      Box("CoinCounter", r, {170, 60}, {110, -60}, Color(0.17f, 0.18f, 0.26f, 0.55f), 30, {0, 1});
   coins->raycastTarget = false;
   zen::Image* coin = Box("Coin", &coins->transform(), {44, 44}, {-58, 0}, kGold, 0);
   coin->shape = zen::ImageShape::Circle;
@@ -282,10 +288,12 @@ InGameDisplay InGameDisplayBuilder::Build(const std::vector<DeployTroop>& troops
   Transform* p = &pre->transform();
 
   // The army counter: the level's total ink and what is left of it.
-  zen::Image* army = Box("ArmyPanel", p, {420, 84}, {0, -150}, Color(0.17f, 0.18f, 0.26f, 0.6f), 42, {0.5f, 1});
+  zen::Image* army =
+      Box("ArmyPanel", p, {420, 84}, {0, -150}, Color(0.17f, 0.18f, 0.26f, 0.6f), 42, {0.5f, 1});
   army->raycastTarget = false;
   Label("ArmyTitle", &army->transform(), {120, 40}, {-140, 0}, "ARMY", 30, kWhite);
-  d.totalInkFill = FillBar("TotalInkBar", &army->transform(), {190, 34}, {30, 0}, Color(1, 1, 1, 0.25f), kYes, 0);
+  d.totalInkFill =
+      FillBar("TotalInkBar", &army->transform(), {190, 34}, {30, 0}, Color(1, 1, 1, 0.25f), kYes, 0);
   InkCounterLabel* totalLabel = army->gameObject().AddComponent<InkCounterLabel>();
   totalLabel->label = Label("TotalInkText", &army->transform(), {90, 40}, {165, 0}, "0", 32, kWhite);
   totalLabel->showTotal = true;
@@ -298,7 +306,8 @@ InGameDisplay InGameDisplayBuilder::Build(const std::vector<DeployTroop>& troops
   full->SetActive(false);
   d.unitFullMessage = full;
 
-  GameObject* step1 = Banner("Step1Tutorial", p, {560, 90}, {0, 160}, kBlue, "DRAG ON THE FIELD TO DRAW SOLDIERS", 28);
+  GameObject* step1 =
+      Banner("Step1Tutorial", p, {560, 90}, {0, 160}, kBlue, "DRAG ON THE FIELD TO DRAW SOLDIERS", 28);
   step1->SetActive(false);
   ui->step1tutorial = step1;
   GameObject* step2 = Banner("Step2Tutorial", p, {320, 76}, {-180, 430}, kYes, "NOW PRESS GO!", 34);
@@ -308,7 +317,8 @@ InGameDisplay InGameDisplayBuilder::Build(const std::vector<DeployTroop>& troops
 
   // The stroke's budget: grows in while a stroke is drawn.
   RectTransform* inkParent = Rect("InkParent", p, {300, 50}, {0, -235}, {0.5f, 1});
-  d.inkFill = FillBar("InkBar", &inkParent->transform(), {300, 40}, {0, 0}, Color(0.17f, 0.18f, 0.26f, 0.6f), kGo, 0);
+  d.inkFill =
+      FillBar("InkBar", &inkParent->transform(), {300, 40}, {0, 0}, Color(0.17f, 0.18f, 0.26f, 0.6f), kGo, 0);
   InkCounterLabel* strokeLabel = inkParent->gameObject().AddComponent<InkCounterLabel>();
   strokeLabel->label = Label("InkText", &inkParent->transform(), {300, 40}, {0, 1}, "", 26, kWhite);
   inkParent->transform().SetLocalScale(zen::Vec3::Zero());
@@ -324,12 +334,14 @@ InGameDisplay InGameDisplayBuilder::Build(const std::vector<DeployTroop>& troops
   barEdge->raycastTarget = false;
   RectTransform* viewport = Rect("DeployViewport", &bar->transform(), {720, 150}, {0, 30});
   viewport->gameObject().AddComponent<zen::RectMask2D>();
-  RectTransform* holder = Rect("DeployButtonsHolder", &viewport->transform(), {BUTTON_SPACING * troops.size() + 200, 150}, {0, 0});
+  RectTransform* holder = Rect("DeployButtonsHolder", &viewport->transform(),
+                               {BUTTON_SPACING * troops.size() + 200, 150}, {0, 0});
   zen::ScrollRect* scroll = viewport->gameObject().AddComponent<zen::ScrollRect>();
   scroll->content = holder;
   scroll->vertical = false;
   ui->deployButtonsHolderRect = holder;
-  for (size_t i = 0; i < troops.size(); ++i) d.buttons.push_back(TroopButton(&holder->transform(), int(i), troops[i], ops));
+  for (size_t i = 0; i < troops.size(); ++i)
+    d.buttons.push_back(TroopButton(&holder->transform(), int(i), troops[i], ops));
 
   // Undo and clear on the left, go on the right, above the bar.
   zen::Button* undo = RaisedButton("UndoButton", p, {150, 84}, {100, 305}, kBlue, "UNDO", 34, {0, 0});
@@ -339,7 +351,8 @@ InGameDisplay InGameDisplayBuilder::Build(const std::vector<DeployTroop>& troops
   zen::Button* goButton = RaisedButton("GoButton", p, {200, 110}, {-120, 318}, kGo, "GO!", 56, {1, 0});
   goButton->AddPersistentListener(ops, &UIButton::Go);
 
-  zen::Button* video = RaisedButton("InkVideoButton", p, {280, 80}, {0, -320}, kYes, "+3 ARMY (VIDEO)", 30, {0.5f, 1});
+  zen::Button* video =
+      RaisedButton("InkVideoButton", p, {280, 80}, {0, -320}, kYes, "+3 ARMY (VIDEO)", 30, {0.5f, 1});
   // The menu's "Out of Ink!" offer takes this binding over once it exists; until then the video is
   // asked for directly.
   zen::Ref<UIController> uiRef(ui);
@@ -355,7 +368,8 @@ InGameDisplay InGameDisplayBuilder::Build(const std::vector<DeployTroop>& troops
 
   // Battle: the field is left to the soldiers.
   RectTransform* inGame = Stretch(RectTransform::Create("InGameGroup", r));
-  Banner("FightBanner", &inGame->transform(), {260, 70}, {0, -160}, Color(0.17f, 0.18f, 0.26f, 0.55f), "FIGHT!", 40)
+  Banner("FightBanner", &inGame->transform(), {260, 70}, {0, -160}, Color(0.17f, 0.18f, 0.26f, 0.55f),
+         "FIGHT!", 40)
       ->GetComponent<RectTransform>()
       ->SetAnchors({0.5f, 1}, {0.5f, 1});
   HiddenGroup(inGame);

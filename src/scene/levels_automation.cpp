@@ -50,8 +50,10 @@ StepStatus DrawStep(const json& arg, StepContext& ctx) {
       ctx.error = "draw: point " + std::to_string(k) + " is not [x, z]";
       return StepStatus::Failed;
     }
-    if (k == 0) zen::InputFeed::PointerDown(s.x, s.y);
-    else zen::InputFeed::PointerMove(s.x, s.y);
+    if (k == 0)
+      zen::InputFeed::PointerDown(s.x, s.y);
+    else
+      zen::InputFeed::PointerMove(s.x, s.y);
     return StepStatus::Running;
   }
   bool release = !arg.contains("release") || arg["release"] != false;

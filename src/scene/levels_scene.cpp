@@ -13,7 +13,6 @@
 #include "levels/game_layers.h"
 #include "levels/level_controller.h"
 #include "levels/level_data.h"
-#include "scene/levels_automation.h"
 #include "levels/player_controller.h"
 #include "platform/nav/nav_mesh_source.h"
 #include "platform/nav/nav_mesh_surface.h"
@@ -25,6 +24,7 @@
 #include "platform/render/post_process_volume.h"
 #include "platform/scene/resources.h"
 #include "scene/in_game_display_builder.h"
+#include "scene/levels_automation.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_game_currency_balance.h"
 #include "ui/ui_game_play.h"
@@ -101,7 +101,8 @@ DrawingLooks BuildDrawingLooks(const DeploymentSettings& s) {
   zen::MeshBuilder dot;
   dot.SetColor(zen::Color::Hex(0xffffff)).Cylinder(0.18f, 0.04f, 10);
   GameObject* cursor = GameObject::Create("DrawCursor");
-  cursor->AddComponent<zen::MeshRenderer>(dot.Build("DrawCursor"), zen::Material::Create(zen::Color::White(), "DrawCursor"));
+  cursor->AddComponent<zen::MeshRenderer>(dot.Build("DrawCursor"),
+                                          zen::Material::Create(zen::Color::White(), "DrawCursor"));
   cursor->transform().SetPosition({0, -5, 0});
 
   // A dashed border where the drawing area ends on the enemy's side.

@@ -1,7 +1,6 @@
 #include "ui/deploy_troop_picture.h"
 
 #include "battle/troop_sprite_renderer.h"
-
 #include "platform/scene/time.h"
 
 void DeployTroopPicture::Start() {

@@ -61,7 +61,8 @@ zen::Routine IncentivePopUp::Opening(bool isCoinPopUp) {
   }
   zen::GameObject* box = isCoinPopUp ? coinPopUpBox.get() : popUpBox.get();
   co_await Actions::ZoomTo(box, kOver, PopUp::STEP);
-  StartCoroutine(Actions::ZoomTo(isCoinPopUp ? coinPopUpBox.get() : popUpBox.get(), zen::Vec3{1, 1, 1}, PopUp::STEP));
+  StartCoroutine(
+      Actions::ZoomTo(isCoinPopUp ? coinPopUpBox.get() : popUpBox.get(), zen::Vec3{1, 1, 1}, PopUp::STEP));
   isOpen = true;
 }
 
@@ -87,7 +88,9 @@ void IncentivePopUp::ButtonAction() {
 
 void IncentivePopUp::Cancel(bool isCoinPopUp) { StartCoroutine(StartToClose(isSubmitClicked, isCoinPopUp)); }
 
-void IncentivePopUp::Close(PopUpCallback isClicked) { StartCoroutine(StartToClose(std::move(isClicked), false)); }
+void IncentivePopUp::Close(PopUpCallback isClicked) {
+  StartCoroutine(StartToClose(std::move(isClicked), false));
+}
 
 void IncentivePopUp::OpenWithoutAnimation() {
   if (canvas) canvas->gameObject().SetActive(true);

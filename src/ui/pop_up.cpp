@@ -33,7 +33,8 @@ void PopUp::SetPanelAlpha(float a) {
 }
 
 void PopUp::Open(const std::string& title, const std::string& details, const std::string& submitText,
-                 const std::string& cancelText, bool noAnimation, PopUpCallback onSubmit, PopUpCallback onCancel) {
+                 const std::string& cancelText, bool noAnimation, PopUpCallback onSubmit,
+                 PopUpCallback onCancel) {
   if (revivePopUp) revivePopUp->SetActive(false);
   if (popUpBox) popUpBox->SetActive(true);
   isSubmitClicked = std::move(onSubmit);
@@ -45,8 +46,10 @@ void PopUp::Open(const std::string& title, const std::string& details, const std
   if (cancel) cancel->SetActive(false);
   ShowButton(submit.get(), submitTextValue.get(), submitText);
   ShowButton(cancel.get(), cancelTextValue.get(), cancelText);
-  if (cancelAnimation) OpenWithoutAnimation();
-  else StartCoroutine(Opening());
+  if (cancelAnimation)
+    OpenWithoutAnimation();
+  else
+    StartCoroutine(Opening());
 }
 
 void PopUp::OpenWithoutAnimation() {

@@ -14,7 +14,9 @@ void UI::Start() {
     if (!page->GetComponent<UIPage>()) page->AddComponent<UIPage>();
 }
 
-std::string UI::currentPageName() const { return currentActivePage ? currentActivePage->name() : std::string(); }
+std::string UI::currentPageName() const {
+  return currentActivePage ? currentActivePage->name() : std::string();
+}
 
 void UI::Show(zen::GameObject* UIPagePrefab, bool isToDestroy, bool isToShowLoadingPanel) {
   if (isLoading) return;

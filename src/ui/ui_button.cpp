@@ -41,8 +41,10 @@ void UIButton::Draw(DeployButtonView* deployButtonView) {
   LevelController* levels = hub ? hub->levelController.get() : nullptr;
   if (!deployButtonView || !levels) return;
   if (levels->IsLocked(*deployButtonView)) {
-    if (deployButtonView->index < 8) zen::Log::Info("NOT UNLOCKED YET!");
-    else if (openShop) openShop();
+    if (deployButtonView->index < 8)
+      zen::Log::Info("NOT UNLOCKED YET!");
+    else if (openShop)
+      openShop();
     return;
   }
   if (deployButtonView->currentInk <= 0) return;

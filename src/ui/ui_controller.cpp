@@ -63,11 +63,12 @@ void UIController::OpenPopupUponUnavailableAds(std::function<void(bool)> isClick
   PopUp* p = PopUp::Instance.get();
   if (!p) return;
   zen::Ref<UIController> self(this);
-  p->Open("Warning!", "No video ads are available!", Messages::ok, "", false,
-          [self](bool) {
-            if (self && self->isOKClicked) self->isOKClicked(true);
-          },
-          nullptr);
+  p->Open(
+      "Warning!", "No video ads are available!", Messages::ok, "", false,
+      [self](bool) {
+        if (self && self->isOKClicked) self->isOKClicked(true);
+      },
+      nullptr);
 }
 
 void UIController::HideMenuPage() {

@@ -19,7 +19,8 @@ void UIGameCurrencyBalance::OnDisable() {
 void UIGameCurrencyBalance::Start() { UpdateCurrency(); }
 
 void UIGameCurrencyBalance::UpdateCurrency() {
-  if (currencyText) currencyText->SetText(std::to_string(StoreManager::GetBalance(StoreManager::DEFAULT_VIRTUAL_CURENCY)));
+  if (currencyText)
+    currencyText->SetText(std::to_string(StoreManager::GetBalance(StoreManager::DEFAULT_VIRTUAL_CURENCY)));
 }
 
 void UIGameCurrencyBalance::ShakeCurrency() {

@@ -22,11 +22,15 @@ struct Progress {
   }
 };
 
-zen::Vec3 LerpTo(const zen::Vec3& a, const zen::Vec3& b, float t) { return t >= 1 ? b : zen::Lerp(a, b, zen::Clamp01(t)); }
+zen::Vec3 LerpTo(const zen::Vec3& a, const zen::Vec3& b, float t) {
+  return t >= 1 ? b : zen::Lerp(a, b, zen::Clamp01(t));
+}
 zen::Color LerpTo(const zen::Color& a, const zen::Color& b, float t) {
   return t >= 1 ? b : zen::Lerp(a, b, zen::Clamp01(t));
 }
-zen::Quat SlerpTo(const zen::Quat& a, const zen::Quat& b, float t) { return t >= 1 ? b : zen::Slerp(a, b, zen::Clamp01(t)); }
+zen::Quat SlerpTo(const zen::Quat& a, const zen::Quat& b, float t) {
+  return t >= 1 ? b : zen::Slerp(a, b, zen::Clamp01(t));
+}
 
 // Local position from its start to `position`, progress advanced by `step()` each frame.
 template <class StepFn>
@@ -111,8 +115,8 @@ zen::Routine Actions::RotateAlways(zen::GameObject* g, zen::Vec3 rotateDirection
   }
 }
 
-zen::Routine Actions::Jump(zen::Transform* t, zen::Vec3 startPosition, zen::Vec3 endPosition, float jumpDuration,
-                           float jumpHeight) {
+zen::Routine Actions::Jump(zen::Transform* t, zen::Vec3 startPosition, zen::Vec3 endPosition,
+                           float jumpDuration, float jumpHeight) {
   zen::Ref<zen::Transform> tr(t);
   if (!tr) co_return;
   Progress p(jumpDuration);

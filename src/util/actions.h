@@ -52,8 +52,8 @@ class Actions {
   static zen::Routine RotateAlways(zen::GameObject* g, zen::Vec3 rotateDirection, float speed);
 
   /// Local position := Lerp(startPosition, endPosition, t) + world up * max(0, sin(t * pi)) * jumpHeight.
-  static zen::Routine Jump(zen::Transform* t, zen::Vec3 startPosition, zen::Vec3 endPosition, float jumpDuration,
-                           float jumpHeight);
+  static zen::Routine Jump(zen::Transform* t, zen::Vec3 startPosition, zen::Vec3 endPosition,
+                           float jumpDuration, float jumpHeight);
   /// Identical to Jump.
   static zen::Routine JumpTo(zen::Transform* t, zen::Vec3 startPosition, zen::Vec3 endPosition,
                              float jumpDuration, float jumpHeight);

@@ -52,9 +52,13 @@ std::string CMath::FormatNumberWithK(double num) {
 
 std::string CMath::GetIndexPostFix(int index) {
   switch (index) {
-    case 1: return "1st";
-    case 2: return "2nd";
-    case 3: return "3rd";
-    default: return std::to_string(index) + "th";
+    case 1:
+      return "1st";
+    case 2:
+      return "2nd";
+    case 3:
+      return "3rd";
+    default:
+      return std::to_string(index) + "th";
   }
 }

@@ -39,7 +39,7 @@ zen::Transform* GameBehaviour::GetChildTransform(const zen::Transform& root, std
 }
 
 std::vector<zen::GameObject*> GameBehaviour::FindGameObjectsWithTagInChild(const zen::GameObject& parent,
-                                                                            std::string_view tag) {
+                                                                           std::string_view tag) {
   std::vector<zen::GameObject*> out;
   for (zen::Transform* child : parent.transform().children())
     if (child->gameObject().CompareTag(tag)) out.push_back(&child->gameObject());

@@ -33,7 +33,7 @@ class GameBehaviour {
 
   /// The direct children of `parent` whose tag is exactly `tag`, in child order.
   static std::vector<zen::GameObject*> FindGameObjectsWithTagInChild(const zen::GameObject& parent,
-                                                                      std::string_view tag);
+                                                                     std::string_view tag);
 
   /// Draws integers in [0, maxNum) until one is not in `list`, appends it and returns it.
   /// The caller keeps fewer than `maxNum` distinct values in `list`; with none left, -1 and a log line.

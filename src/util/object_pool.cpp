@@ -65,7 +65,8 @@ zen::GameObject* ObjectPool::PoolRandomly() {
 zen::GameObject* ObjectPool::PoolFirstPrefab() { return Pool(0); }
 
 void ObjectPool::Remove(zen::GameObject* instance) {
-  auto it = std::find_if(list.begin(), list.end(), [&](const zen::Ref<zen::GameObject>& r) { return r == instance; });
+  auto it = std::find_if(list.begin(), list.end(),
+                         [&](const zen::Ref<zen::GameObject>& r) { return r == instance; });
   if (it == list.end()) return;
   list.erase(it);
   count = int(list.size());

@@ -25,12 +25,19 @@ class ObservedList {
     Changed.Invoke(index);
   }
 
-  void Add(T item) { items_.push_back(std::move(item)); Updated.Invoke(); }
+  void Add(T item) {
+    items_.push_back(std::move(item));
+    Updated.Invoke();
+  }
   /// Removes the first element equal to `item`; true when one was removed. Raises Updated either way.
   bool Remove(const T& item) {
     bool removed = false;
     for (auto it = items_.begin(); it != items_.end(); ++it)
-      if (*it == item) { items_.erase(it); removed = true; break; }
+      if (*it == item) {
+        items_.erase(it);
+        removed = true;
+        break;
+      }
     Updated.Invoke();
     return removed;
   }
@@ -43,8 +50,14 @@ class ObservedList {
     items_.erase(items_.begin() + index, items_.begin() + index + count);
     Updated.Invoke();
   }
-  void Clear() { items_.clear(); Updated.Invoke(); }
-  void Insert(int index, T item) { items_.insert(items_.begin() + index, std::move(item)); Updated.Invoke(); }
+  void Clear() {
+    items_.clear();
+    Updated.Invoke();
+  }
+  void Insert(int index, T item) {
+    items_.insert(items_.begin() + index, std::move(item));
+    Updated.Invoke();
+  }
   void InsertRange(int index, const std::vector<T>& items) {
     items_.insert(items_.begin() + index, items.begin(), items.end());
     Updated.Invoke();

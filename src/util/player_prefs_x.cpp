@@ -2,7 +2,9 @@
 
 #include "platform/prefs/prefs.h"
 
-void PlayerPrefsX::SetBool(const std::string& name, bool booleanValue) { zen::Prefs::SetInt(name, booleanValue ? 1 : 0); }
+void PlayerPrefsX::SetBool(const std::string& name, bool booleanValue) {
+  zen::Prefs::SetInt(name, booleanValue ? 1 : 0);
+}
 
 bool PlayerPrefsX::GetBool(const std::string& name) { return zen::Prefs::GetInt(name, 0) == 1; }
 

@@ -39,14 +39,13 @@ TEST_P(TargetChoice, PicksTheNearestFreeEnemyAlongX) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TargetChoice,
-    ::testing::Values(
-        TargetCase{"FreeBeatsNearerBusy", {{0.5f, true, false}, {5, false, false}}, 1},
-        TargetCase{"AllBusyTakesNearest", {{0.5f, true, false}, {5, true, false}}, 0},
-        TargetCase{"TieGoesToTheFirstInList", {{-3, false, false}, {3, false, false}}, 0},
-        TargetCase{"DeadAreSkipped", {{0, false, true}, {7, false, false}}, 1},
-        TargetCase{"DeadCountAsBusyWhenEngaged", {{1, true, true}, {2, true, false}}, 1},
-        TargetCase{"BeyondTwoHundredNone", {{201, false, false}, {-250, false, false}}, -1},
-        TargetCase{"NoEnemies", {}, -1}),
+    ::testing::Values(TargetCase{"FreeBeatsNearerBusy", {{0.5f, true, false}, {5, false, false}}, 1},
+                      TargetCase{"AllBusyTakesNearest", {{0.5f, true, false}, {5, true, false}}, 0},
+                      TargetCase{"TieGoesToTheFirstInList", {{-3, false, false}, {3, false, false}}, 0},
+                      TargetCase{"DeadAreSkipped", {{0, false, true}, {7, false, false}}, 1},
+                      TargetCase{"DeadCountAsBusyWhenEngaged", {{1, true, true}, {2, true, false}}, 1},
+                      TargetCase{"BeyondTwoHundredNone", {{201, false, false}, {-250, false, false}}, -1},
+                      TargetCase{"NoEnemies", {}, -1}),
     [](const ::testing::TestParamInfo<TargetCase>& i) { return std::string(i.param.name); });
 
 TEST_F(BattleFixture, EnemiesOfAnOpposingUnitAreThePlayersUnits) {

@@ -1,6 +1,5 @@
 // Soldiers from the templates on a baked field: at the battle start they pick their targets, run
 // to them with their agents and halt within reach; emptying a side ends the battle once.
-#include "scene/battle_scene.h"
 #include "battle/player_approach_view.h"
 #include "battle/player_weapon_view.h"
 #include "battle/soldier_builder.h"
@@ -12,6 +11,7 @@
 #include "platform/physics/box_collider.h"
 #include "platform/puppet/puppet.h"
 #include "platform/scene/resources.h"
+#include "scene/battle_scene.h"
 
 namespace battle_test {
 namespace {

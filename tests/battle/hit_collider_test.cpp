@@ -32,7 +32,9 @@ class Hits : public RagdollFixture {
     c.collider = to.GetComponent<zen::Collider>();
     from.SendMessage<zen::Collision>("OnCollisionEnter", c);
   }
-  static zen::GameObject& Part(PlayerView& v, int muscle) { return v.puppet->muscles()[size_t(muscle)].transform->gameObject(); }
+  static zen::GameObject& Part(PlayerView& v, int muscle) {
+    return v.puppet->muscles()[size_t(muscle)].transform->gameObject();
+  }
   static zen::GameObject& Body(PlayerView& v) { return v.rb->gameObject(); }
   static void Swing(PlayerView& v) { v.anim->gameObject().SendMessage("SetToHitting"); }
 };
@@ -134,8 +136,8 @@ TEST_F(Hits, OnlyAnOpenWindowAgainstALivingEnemyBodyHurts) {
   Collide(Part(*own, 7), Part(*enemy, 7));  // window closed, however hard it hits
   EXPECT_FLOAT_EQ(enemy->hp, 100);
   Swing(*own);
-  Collide(Part(*own, 7), Part(*mate, 7));   // own side
-  Collide(Part(*own, 7), Part(*own, 8));    // own body
+  Collide(Part(*own, 7), Part(*mate, 7));  // own side
+  Collide(Part(*own, 7), Part(*own, 8));   // own body
   Collide(Part(*own, 7), *wall);
   EXPECT_FLOAT_EQ(mate->hp, 100);
   EXPECT_FLOAT_EQ(own->hp, 100);

@@ -2,13 +2,13 @@
 // armed units.
 #pragma once
 
-#include "scene/battle_scene.h"
 #include "battle/soldier_builder.h"
 #include "battle/troop_roster_data.h"
 #include "battle_fixture.h"
 #include "platform/nav/nav_system.h"
 #include "platform/physics/box_collider.h"
 #include "platform/scene/resources.h"
+#include "scene/battle_scene.h"
 
 namespace battle_test {
 

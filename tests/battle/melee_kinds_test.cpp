@@ -65,7 +65,8 @@ TEST_F(MeleeBattle, BerserkerLeapsOnceAndLandsFiveShortOfWhereItsEnemyStood) {
   EXPECT_NEAR(float(frames) / 60, 1.6f, 0.1f);
   EXPECT_GT(peak, 1.5f) << "a leap, not a slide";
   EXPECT_LT(HorizontalGap(own->animatedCharacter().position(), landing), 0.25f);
-  EXPECT_LT(HorizontalGap(own->agent->transform().position(), landing), 0.3f) << "the agent walks on from the landing";
+  EXPECT_LT(HorizontalGap(own->agent->transform().position(), landing), 0.3f)
+      << "the agent walks on from the landing";
   EXPECT_FLOAT_EQ(own->puppet->pinWeight(), normalPin);
   EXPECT_EQ(berserker->targetConfigurableJoint->connectedBody(), nullptr);
   EXPECT_FALSE(berserker->rightFootJoint->enabled());
@@ -115,11 +116,11 @@ std::vector<CarryCase> CarryCases() {
        [=](PlayerView& v) { return berserker(v)->leftHandBerserkerTransform.get(); },
        [=](PlayerView& v) { return berserker(v)->leftHolderBerserkerTransform.get(); }, true},
       {"ShieldBearer", [=](PlayerView& v) { return shield(v)->shield.get(); },
-       [=](PlayerView& v) { return shield(v)->rightHand.get(); }, [](PlayerView& v) { return v.holder1.get(); },
-       false},
+       [=](PlayerView& v) { return shield(v)->rightHand.get(); },
+       [](PlayerView& v) { return v.holder1.get(); }, false},
       {"MagicStickBearer", [=](PlayerView& v) { return stick(v)->stick.get(); },
-       [=](PlayerView& v) { return stick(v)->rightHand.get(); }, [](PlayerView& v) { return v.holder1.get(); },
-       false},
+       [=](PlayerView& v) { return stick(v)->rightHand.get(); },
+       [](PlayerView& v) { return v.holder1.get(); }, false},
   };
 }
 
@@ -155,7 +156,8 @@ TEST_F(MeleeBattle, AtVictoryKatanaAndAxesGoIntoTheHandsAndStayThere) {
     EXPECT_EQ(weapon->parent(), c->toHandAtVictory ? c->hand(*v) : c->holder(*v));
     if (c->toHandAtVictory) EXPECT_EQ(weapon->localPosition(), zen::Vec3{}) << "seated on its mount";
     v->gameObject().SendMessage("OnFullRecovery");  // a recovery finishing after the end
-    if (c->toHandAtVictory) EXPECT_EQ(weapon->parent(), c->hand(*v)) << "holder moves are ignored after the game";
+    if (c->toHandAtVictory)
+      EXPECT_EQ(weapon->parent(), c->hand(*v)) << "holder moves are ignored after the game";
   }
   auto* berserker = units[1].second->GetComponent<PlayerBerserkerView>();
   EXPECT_EQ(berserker->rightBerserker->parent(), berserker->rightHandBerserkerTransform.get());
@@ -188,7 +190,8 @@ TEST_F(MeleeBattle, TheMagicStickBurstGoesOffAtTheBearerForHalfASecondInItsSides
   Frame();
   auto* stick = own->GetComponent<PlayerMagicStickView>();
   EXPECT_EQ(stick->ps.get(), stick->blue.get());
-  EXPECT_EQ(foe->GetComponent<PlayerMagicStickView>()->ps.get(), foe->GetComponent<PlayerMagicStickView>()->red.get());
+  EXPECT_EQ(foe->GetComponent<PlayerMagicStickView>()->ps.get(),
+            foe->GetComponent<PlayerMagicStickView>()->red.get());
   EXPECT_FALSE(stick->red->gameObject().activeSelf());
   EXPECT_TRUE(stick->blue->gameObject().activeSelf());
   ASSERT_FALSE(stick->collider->activeSelf());
@@ -244,8 +247,11 @@ TEST_P(KindsDuel, IsDecidedByTheWeapons) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KindsDuel,
                          ::testing::Values(Duel{"Samurai", "ShieldBearer"}, Duel{"Berserker", "Boxer"},
-                                           Duel{"MagicStickBearer", "Pitchforker"}, Duel{"Clubber", "Samurai"}),
-                         [](const auto& info) { return std::string(info.param.self) + "_" + info.param.enemy; });
+                                           Duel{"MagicStickBearer", "Pitchforker"},
+                                           Duel{"Clubber", "Samurai"}),
+                         [](const auto& info) {
+                           return std::string(info.param.self) + "_" + info.param.enemy;
+                         });
 
 }  // namespace
 }  // namespace battle_test
@@ -290,7 +296,8 @@ TEST_F(MeleeBattle, ADeadSoldiersWeaponDropsWithItsBody) {
   EXPECT_GT(v->holder2->position().y, -0.2f);
   EXPECT_LT(zen::Distance(katana->position(), Hips(*v)), 1.6f) << "the katana is in the dead hand";
   // The living walk through corpses; blows still reach them.
-  for (const zen::Muscle& m : v->puppet->muscles()) EXPECT_EQ(m.collider->gameObject().layer(), Layers::CORPSE);
+  for (const zen::Muscle& m : v->puppet->muscles())
+    EXPECT_EQ(m.collider->gameObject().layer(), Layers::CORPSE);
 }
 
 TEST_F(MeleeBattle, AFightingBodyWokenByATouchHoldsFirmUntilItFollowsAgain) {

@@ -5,17 +5,15 @@
 #include <string>
 
 #include "battle/axe_view.h"
-#include "scene/battle_scene.h"
 #include "battle/boxing_view.h"
 #include "battle/hit_collider.h"
 #include "battle/katana_view.h"
 #include "battle/melee_equipment.h"
 #include "battle/player_anim_event.h"
-#include "battle/player_puppet_behaviour.h"
-#include "platform/puppet/puppet.h"
 #include "battle/player_berserker_view.h"
 #include "battle/player_boxing_view.h"
 #include "battle/player_pitchfork_view.h"
+#include "battle/player_puppet_behaviour.h"
 #include "battle/player_weapon_view.h"
 #include "battle/shield_view.h"
 #include "battle/soldier_animations.h"
@@ -27,8 +25,10 @@
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_system.h"
 #include "platform/physics/box_collider.h"
+#include "platform/puppet/puppet.h"
 #include "platform/scene/log.h"
 #include "platform/scene/resources.h"
+#include "scene/battle_scene.h"
 
 namespace battle_test {
 namespace {
@@ -46,8 +46,9 @@ struct WeaponCase {
 
 template <class T>
 WeaponCase Case(const char* name, bool needsWindow, bool guarded, float rearm, int damage) {
-  return {name, [](zen::GameObject& go) -> WeaponTrigger* { return go.AddComponent<T>(); }, needsWindow, guarded,
-          rearm, damage};
+  return {name,        [](zen::GameObject& go) -> WeaponTrigger* { return go.AddComponent<T>(); },
+          needsWindow, guarded,
+          rearm,       damage};
 }
 
 class WeaponRulesTest : public BattleFixture, public ::testing::WithParamInterface<WeaponCase> {
@@ -109,13 +110,14 @@ TEST_P(WeaponRulesTest, IgnoresItsOwnSideAndTakesNoLifeFromTheDead) {
   EXPECT_FLOAT_EQ(struck->hp, 10000);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Weapons, WeaponRulesTest,
-    ::testing::Values(Case<WeaponView>("Sword", true, true, 2, 90), Case<KatanaView>("Katana", true, true, 1, 200),
-                      Case<AxeView>("Axe", true, true, 1, 200), Case<BoxingView>("Glove", true, false, 2, 90),
-                      Case<ShieldView>("Shield", true, true, 2, 90),
-                      Case<StickShooterView>("Stick", false, false, 0.5f, 101)),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Weapons, WeaponRulesTest,
+                         ::testing::Values(Case<WeaponView>("Sword", true, true, 2, 90),
+                                           Case<KatanaView>("Katana", true, true, 1, 200),
+                                           Case<AxeView>("Axe", true, true, 1, 200),
+                                           Case<BoxingView>("Glove", true, false, 2, 90),
+                                           Case<ShieldView>("Shield", true, true, 2, 90),
+                                           Case<StickShooterView>("Stick", false, false, 0.5f, 101)),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WeaponRules, KnockBackHeightsAndForcesFollowTheTable) {
   struct Row {
@@ -274,7 +276,8 @@ TEST_F(MeleeBattle, SwordsmanWalksUpSwingsAndKnocksItsEnemyOver) {
     swung = swung || own->isHitting;
     knocked = enemy->hp < 100;
   }
-  EXPECT_TRUE(swung) << "gap " << zen::Distance(own->targetRoot()->position(), enemy->targetRoot()->position());
+  EXPECT_TRUE(swung) << "gap "
+                     << zen::Distance(own->targetRoot()->position(), enemy->targetRoot()->position());
   ASSERT_TRUE(knocked) << "the sword took no life in 6 s";
   EXPECT_FLOAT_EQ(enemy->hp, 10);
   EXPECT_FALSE(enemy->isToMove) << "struck units are knocked over";

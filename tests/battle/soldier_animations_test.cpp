@@ -1,8 +1,9 @@
 // The soldier's clips and state machine: gaits that move the limbs in opposition, loops that
 // close, and the states the unit core's parameters select.
+#include "battle/soldier_animations.h"
+
 #include <cmath>
 
-#include "battle/soldier_animations.h"
 #include "platform/puppet/humanoid_rig.h"
 #include "soldier_fixture.h"
 
@@ -77,26 +78,33 @@ TEST_F(SoldierAnimationTest, GaitsSwingFeetAndArmsInOpposition) {
     EXPECT_GT(feet.rangeB, g.minStride);
     EXPECT_LT(Compare(leftHand, rightHand).correlation, -0.9) << "arms swing against each other";
     EXPECT_LT(Compare(leftHand, leftFoot).correlation, -0.8) << "each arm swings against its own leg";
-    const float bounce = *std::max_element(hipsY.begin(), hipsY.end()) - *std::min_element(hipsY.begin(), hipsY.end());
+    const float bounce =
+        *std::max_element(hipsY.begin(), hipsY.end()) - *std::min_element(hipsY.begin(), hipsY.end());
     EXPECT_GT(bounce, 0.02f) << "a little bounce";
     EXPECT_LT(bounce, 0.2f);
   }
 }
 
 TEST_F(SoldierAnimationTest, LoopsCloseAndVictoriesDiffer) {
-  const char* states[] = {SoldierAnimations::IDLE_STATE, SoldierAnimations::WALK_STATE, SoldierAnimations::RUN_STATE,
-                          "Victory1", "Victory2", "Victory3"};
+  const char* states[] = {SoldierAnimations::IDLE_STATE,
+                          SoldierAnimations::WALK_STATE,
+                          SoldierAnimations::RUN_STATE,
+                          "Victory1",
+                          "Victory2",
+                          "Victory3"};
   std::vector<std::vector<zen::Vec3>> peaks;
   for (const char* s : states) {
     SCOPED_TRACE(s);
     auto pose = [&](float t) {
       Pose(s, t);
       std::vector<zen::Vec3> p;
-      for (const char* b : {"Hips", "Head", "LeftHand", "RightHand", "LeftFoot", "RightFoot"}) p.push_back(Local(b));
+      for (const char* b : {"Hips", "Head", "LeftHand", "RightHand", "LeftFoot", "RightFoot"})
+        p.push_back(Local(b));
       return p;
     };
     const auto start = pose(0), end = pose(0.9999f);
-    for (size_t i = 0; i < start.size(); ++i) EXPECT_LT(zen::Distance(start[i], end[i]), 0.02f) << "bone " << i;
+    for (size_t i = 0; i < start.size(); ++i)
+      EXPECT_LT(zen::Distance(start[i], end[i]), 0.02f) << "bone " << i;
     peaks.push_back(pose(0.45f));
   }
   // Victory 1 throws both hands above the head; 2 raises one fist; 3 moves the hips sideways.
@@ -111,7 +119,8 @@ TEST_F(SoldierAnimationTest, LoopsCloseAndVictoriesDiffer) {
     Pose("Victory3", float(i) / 12.f);
     hipsX.push_back(Local("Hips").x);
   }
-  EXPECT_GT(*std::max_element(hipsX.begin(), hipsX.end()) - *std::min_element(hipsX.begin(), hipsX.end()), 0.06f);
+  EXPECT_GT(*std::max_element(hipsX.begin(), hipsX.end()) - *std::min_element(hipsX.begin(), hipsX.end()),
+            0.06f);
   // Standing idle keeps the hands low and the feet planted.
   Pose(SoldierAnimations::IDLE_STATE, 0.5f);
   EXPECT_LT(Local("RightHand").y, Local("Hips").y + 0.1f);

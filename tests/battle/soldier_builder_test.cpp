@@ -31,11 +31,16 @@ TEST_F(SoldierFixture, EveryTemplateHasThePartsTheUnitCoreUses) {
     AnimatorControllerParameterType type;
   };
   const Expected params[] = {
-      {"Running", AnimatorControllerParameterType::Bool},   {"RunningIndex", AnimatorControllerParameterType::Int},
-      {"Boxing", AnimatorControllerParameterType::Bool},    {"BoxingIndex", AnimatorControllerParameterType::Int},
-      {"Attack", AnimatorControllerParameterType::Trigger}, {"Archer", AnimatorControllerParameterType::Bool},
-      {"Walk", AnimatorControllerParameterType::Bool},      {"WalkIndex", AnimatorControllerParameterType::Int},
-      {"AttackIndex", AnimatorControllerParameterType::Int}, {"GoToNormal", AnimatorControllerParameterType::Trigger},
+      {"Running", AnimatorControllerParameterType::Bool},
+      {"RunningIndex", AnimatorControllerParameterType::Int},
+      {"Boxing", AnimatorControllerParameterType::Bool},
+      {"BoxingIndex", AnimatorControllerParameterType::Int},
+      {"Attack", AnimatorControllerParameterType::Trigger},
+      {"Archer", AnimatorControllerParameterType::Bool},
+      {"Walk", AnimatorControllerParameterType::Bool},
+      {"WalkIndex", AnimatorControllerParameterType::Int},
+      {"AttackIndex", AnimatorControllerParameterType::Int},
+      {"GoToNormal", AnimatorControllerParameterType::Trigger},
       {"Victory", AnimatorControllerParameterType::Int},
   };
   for (const TroopDef& troop : roster().troops) {
@@ -118,7 +123,8 @@ TEST_F(SoldierFixture, ApplySideSwapsBodyAndOtherMaterialsAndLeavesExtras) {
   zen::GameObject* u = Spawn("Samurai");
   ASSERT_NE(u, nullptr);
   SoldierLook* look = Look(*u);
-  auto headgear = Part(*u, "Body/Character")->FindDeep("Headgear")->gameObject().GetComponent<zen::MeshRenderer>();
+  auto headgear =
+      Part(*u, "Body/Character")->FindDeep("Headgear")->gameObject().GetComponent<zen::MeshRenderer>();
   auto face = Part(*u, "Body/Character")->FindDeep("Face")->gameObject().GetComponent<zen::MeshRenderer>();
   ASSERT_TRUE(headgear && face);
   const auto headgearMat = headgear->sharedMaterial(), faceMat = face->sharedMaterial();
@@ -126,18 +132,22 @@ TEST_F(SoldierFixture, ApplySideSwapsBodyAndOtherMaterialsAndLeavesExtras) {
   for (bool isPlayer : {false, true, false}) {
     SoldierBuilder::ApplySide(*u, isPlayer);
     EXPECT_EQ(look->isPlayerSide(), isPlayer);
-    for (auto& r : look->bodyRenderers) EXPECT_EQ(r->sharedMaterial(), SoldierBuilder::BodyMaterial(isPlayer));
-    for (auto& r : look->otherRenderers) EXPECT_EQ(r->sharedMaterial(), SoldierBuilder::OtherMaterial(isPlayer));
+    for (auto& r : look->bodyRenderers)
+      EXPECT_EQ(r->sharedMaterial(), SoldierBuilder::BodyMaterial(isPlayer));
+    for (auto& r : look->otherRenderers)
+      EXPECT_EQ(r->sharedMaterial(), SoldierBuilder::OtherMaterial(isPlayer));
     EXPECT_EQ(headgear->sharedMaterial(), headgearMat);
     EXPECT_EQ(face->sharedMaterial(), faceMat);
   }
   // The two sides read apart: blue against red.
-  const zen::Color blue = SoldierBuilder::BodyMaterial(true)->color(), red = SoldierBuilder::BodyMaterial(false)->color();
+  const zen::Color blue = SoldierBuilder::BodyMaterial(true)->color(),
+                   red = SoldierBuilder::BodyMaterial(false)->color();
   EXPECT_GT(blue.b, blue.r + 0.3f);
   EXPECT_GT(red.r, red.b + 0.3f);
   // The template keeps the player's dress.
   EXPECT_TRUE(Look(*Template("Samurai"))->isPlayerSide());
-  for (auto& r : Look(*Template("Samurai"))->bodyRenderers) EXPECT_EQ(r->sharedMaterial(), SoldierBuilder::BodyMaterial(true));
+  for (auto& r : Look(*Template("Samurai"))->bodyRenderers)
+    EXPECT_EQ(r->sharedMaterial(), SoldierBuilder::BodyMaterial(true));
 }
 
 TEST_F(SoldierFixture, TwoInstancesAreIndependentSoldiers) {
@@ -210,7 +220,8 @@ TEST_F(SoldierFixture, RagdollStandsWithItsCharacterOnTheGround) {
   puppet->SetPinWeight(0.5f);
   for (int i = 0; i < 100; ++i) world->Frame(0.02f);
   float worst = 0;
-  for (auto& m : puppet->muscles()) worst = std::max(worst, zen::Distance(m.transform->position(), m.target->position()));
+  for (auto& m : puppet->muscles())
+    worst = std::max(worst, zen::Distance(m.transform->position(), m.target->position()));
   EXPECT_LT(worst, 0.1f);
   EXPECT_NEAR(puppet->muscles()[0].transform->position().x, 1, 0.1f);
   EXPECT_GT(puppet->muscles()[HumanoidRig::Head].transform->position().y, 1.5f);

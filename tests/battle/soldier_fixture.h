@@ -30,7 +30,9 @@ class SoldierFixture : public ::testing::Test {
 
   static const TroopRosterData& roster() { return TroopRosterData::Get(); }
 
-  zen::GameObject* Template(const std::string& name) { return zen::Resources::Load(SoldierBuilder::PathOf(name)); }
+  zen::GameObject* Template(const std::string& name) {
+    return zen::Resources::Load(SoldierBuilder::PathOf(name));
+  }
 
   zen::GameObject* Spawn(const std::string& name, const zen::Vec3& at = {}) {
     zen::GameObject* t = Template(name);

@@ -46,7 +46,8 @@ class TroopPicturesTest : public SoldierFixture {
 
   static void WritePng(const std::string& path, int w, int h, int channels, const std::vector<uint8_t>& px) {
     auto png = zen::ScreenCapture::EncodePng(w, h, channels, px.data());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   }
 
   static inline zen::Window* window_ = nullptr;
@@ -128,11 +129,13 @@ class LineupTest : public TroopPicturesTest {
       for (size_t i = 0; i < troops.size(); ++i) {
         SoldierLook* tmpl = Look(*Template(troops[i].name));
         const float x = (float(i) - float(troops.size() - 1) * 0.5f) * 1.12f;
-        zen::GameObject* g = world->Instantiate(tmpl->gameObject(), {x, 0, side * 2.4f}, zen::Quat::Euler(0, 180, 0));
+        zen::GameObject* g =
+            world->Instantiate(tmpl->gameObject(), {x, 0, side * 2.4f}, zen::Quat::Euler(0, 180, 0));
         SoldierLook* look = g->GetComponent<SoldierLook>();
         look->ApplySide(side == 0);
         zen::Animator* anim = look->anim.get();
-        anim->SetBool(SoldierAnimations::WALK, std::string(state) != SoldierAnimations::IDLE_STATE && victory == 0);
+        anim->SetBool(SoldierAnimations::WALK,
+                      std::string(state) != SoldierAnimations::IDLE_STATE && victory == 0);
         if (std::string(state) == SoldierAnimations::WALK_STATE)
           anim->SetInteger(SoldierAnimations::WALK_INDEX, SoldierAnimations::WALKING_GAIT);
         anim->SetInteger(SoldierAnimations::VICTORY, victory);

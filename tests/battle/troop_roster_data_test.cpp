@@ -1,11 +1,12 @@
 // The troop roster file: the shipped data is complete, and bad data is refused with an error that
 // names the file and the field.
+#include "battle/troop_roster_data.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "battle/troop_roster_data.h"
 #include "platform/scene/log.h"
 
 namespace {
@@ -29,7 +30,7 @@ TEST(TroopRosterData, ParsesAValidRosterWithDefaultsForOptionalFields) {
   EXPECT_EQ(r.troops[0].headgear, Headgear::KnightHelmet);
   EXPECT_FLOAT_EQ(r.troops[0].scale, 1);
   EXPECT_FLOAT_EQ(r.troops[0].movementSpeed, 5);
-  EXPECT_EQ(r.troops[0].beard.a, 0);                    // no beard unless asked
+  EXPECT_EQ(r.troops[0].beard.a, 0);                               // no beard unless asked
   EXPECT_FLOAT_EQ(r.troops[0].secondary.r, r.troops[0].accent.r);  // trim defaults to the accent
   EXPECT_FLOAT_EQ(r.troops[1].scale, 1.1f);
   EXPECT_EQ(r.troops[1].maxInk, 10);
@@ -45,22 +46,42 @@ struct BadCase {
 };
 
 TEST(TroopRosterData, BadDataIsRefusedNamingFileAndField) {
-  const std::string noPlayerBody = R"({"player": {"other": "#24479E"}, "enemy": {"body": "#F0433A", "other": "#9C2222"}})";
+  const std::string noPlayerBody =
+      R"({"player": {"other": "#24479E"}, "enemy": {"body": "#F0433A", "other": "#9C2222"}})";
   const BadCase cases[] = {
       {"missing side colour", Roster(noPlayerBody, kTroop0, kTroop1), "sides.player.body"},
-      {"bad colour", Roster(kSides, R"({"name": "A", "kind": "Sword", "headgear": "None", "accent": "blue", "maxInk": 1})", kTroop1),
+      {"bad colour",
+       Roster(kSides, R"({"name": "A", "kind": "Sword", "headgear": "None", "accent": "blue", "maxInk": 1})",
+              kTroop1),
        "troops[0].accent"},
-      {"unknown headgear", Roster(kSides, kTroop0, R"({"name": "B", "kind": "Bow", "headgear": "Tophat", "accent": "#000000", "maxInk": 1})"),
+      {"unknown headgear",
+       Roster(kSides, kTroop0,
+              R"({"name": "B", "kind": "Bow", "headgear": "Tophat", "accent": "#000000", "maxInk": 1})"),
        "troops[1].headgear"},
-      {"unknown kind", Roster(kSides, R"({"name": "A", "kind": "Laser", "headgear": "None", "accent": "#000000", "maxInk": 1})", kTroop1),
+      {"unknown kind",
+       Roster(kSides,
+              R"({"name": "A", "kind": "Laser", "headgear": "None", "accent": "#000000", "maxInk": 1})",
+              kTroop1),
        "troops[0].kind"},
-      {"no ink", Roster(kSides, R"({"name": "A", "kind": "Sword", "headgear": "None", "accent": "#000000", "maxInk": 0})", kTroop1),
+      {"no ink",
+       Roster(kSides,
+              R"({"name": "A", "kind": "Sword", "headgear": "None", "accent": "#000000", "maxInk": 0})",
+              kTroop1),
        "troops[0].maxInk"},
-      {"repeated name", Roster(kSides, kTroop0, R"({"name": "Swordsman", "kind": "Bow", "headgear": "Hood", "accent": "#000000", "maxInk": 1})"),
+      {"repeated name",
+       Roster(
+           kSides, kTroop0,
+           R"({"name": "Swordsman", "kind": "Bow", "headgear": "Hood", "accent": "#000000", "maxInk": 1})"),
        "troops[1].name"},
-      {"scale out of range", Roster(kSides, kTroop0, R"({"name": "B", "kind": "Bow", "headgear": "Hood", "accent": "#000000", "scale": 9, "maxInk": 1})"),
+      {"scale out of range",
+       Roster(
+           kSides, kTroop0,
+           R"({"name": "B", "kind": "Bow", "headgear": "Hood", "accent": "#000000", "scale": 9, "maxInk": 1})"),
        "troops[1].scale"},
-      {"path in a name", Roster(kSides, R"({"name": "A/B", "kind": "Sword", "headgear": "None", "accent": "#000000", "maxInk": 1})", kTroop1),
+      {"path in a name",
+       Roster(kSides,
+              R"({"name": "A/B", "kind": "Sword", "headgear": "None", "accent": "#000000", "maxInk": 1})",
+              kTroop1),
        "troops[0].name"},
       {"no troops", R"({"sides": )" + kSides + R"(, "skin": "#FFD3AE"})", "troops"},
   };
@@ -71,7 +92,8 @@ TEST(TroopRosterData, BadDataIsRefusedNamingFileAndField) {
     r.skin = zen::Color::Red();
     EXPECT_FALSE(TroopRosterData::Parse(c.text, "data/bad_troops.json", r)) << c.what;
     EXPECT_TRUE(zen::Log::Contains("data/bad_troops.json")) << c.what;
-    EXPECT_TRUE(zen::Log::Contains(std::string(c.field) + " ")) << c.what << ": expected the field " << c.field;
+    EXPECT_TRUE(zen::Log::Contains(std::string(c.field) + " "))
+        << c.what << ": expected the field " << c.field;
     EXPECT_TRUE(r.troops.empty()) << c.what << ": the output is left alone";
     EXPECT_FLOAT_EQ(r.skin.g, 0) << c.what;
   }
@@ -85,13 +107,16 @@ TEST(TroopRosterData, BadDataIsRefusedNamingFileAndField) {
 TEST(TroopRosterData, ShippedRosterHasEveryKindWithProgressAndShopTroops) {
   TroopRosterData::Reload();
   const TroopRosterData& r = TroopRosterData::Get();
-  ASSERT_GT(int(r.troops.size()), TroopRosterData::PROGRESS_TROOPS) << "shop-only troops follow the progress ones";
+  ASSERT_GT(int(r.troops.size()), TroopRosterData::PROGRESS_TROOPS)
+      << "shop-only troops follow the progress ones";
   std::set<std::string> kinds;
   for (const TroopDef& t : r.troops) kinds.insert(t.kind);
-  for (std::string_view k : TroopRosterData::Kinds()) EXPECT_TRUE(kinds.count(std::string(k))) << "no troop of kind " << k;
+  for (std::string_view k : TroopRosterData::Kinds())
+    EXPECT_TRUE(kinds.count(std::string(k))) << "no troop of kind " << k;
   // Troop types are told apart by their headgear.
   std::set<Headgear> hats;
-  for (const TroopDef& t : r.troops) EXPECT_TRUE(hats.insert(t.headgear).second) << t.name << " repeats a headgear";
+  for (const TroopDef& t : r.troops)
+    EXPECT_TRUE(hats.insert(t.headgear).second) << t.name << " repeats a headgear";
 }
 
 }  // namespace

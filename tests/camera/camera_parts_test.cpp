@@ -39,11 +39,11 @@ TEST_P(Zoom, StaysWithinTheBoundsWhicheverWayTheyAreGiven) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Zoom,
-                         ::testing::Values(ZoomCase{80, 10, 60, 5, 55},     // spreading zooms in
-                                           ZoomCase{80, 10, 60, -30, 80},   // beyond the wide bound
-                                           ZoomCase{80, 10, 12, 5, 10},     // beyond the narrow bound
-                                           ZoomCase{10, 80, 12, 5, 10},     // bounds given the other way
-                                           ZoomCase{30, 50, 60, 0, 50}));   // any zoom clamps at once
+                         ::testing::Values(ZoomCase{80, 10, 60, 5, 55},    // spreading zooms in
+                                           ZoomCase{80, 10, 60, -30, 80},  // beyond the wide bound
+                                           ZoomCase{80, 10, 12, 5, 10},    // beyond the narrow bound
+                                           ZoomCase{10, 80, 12, 5, 10},    // bounds given the other way
+                                           ZoomCase{30, 50, 60, 0, 50}));  // any zoom clamps at once
 
 class JoystickTest : public ::testing::Test {
  protected:

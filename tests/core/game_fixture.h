@@ -10,7 +10,6 @@
 #include "core/controller.h"
 #include "core/dont_destroy.h"
 #include "core/game_controller.h"
-#include "scene/game_scene.h"
 #include "core/global_data.h"
 #include "core/loader_service.h"
 #include "core/navigation.h"
@@ -31,6 +30,7 @@
 #include "platform/scene/time.h"
 #include "platform/scene/world.h"
 #include "platform/sdk/sdk.h"
+#include "scene/game_scene.h"
 #include "services/sound_manager.h"
 #include "ui/incentive_pop_up.h"
 #include "ui/pop_up.h"
@@ -40,7 +40,8 @@
 
 inline void ResetGameStatics() {
   GlobalData::isInPreGame = GlobalData::isInGamePlay = GlobalData::isGameOver = false;
-  GlobalData::isInPause = GlobalData::isReviveTaken = GlobalData::isInPurchasePage = GlobalData::isToMove = false;
+  GlobalData::isInPause = GlobalData::isReviveTaken = GlobalData::isInPurchasePage = GlobalData::isToMove =
+      false;
   Controller::self = nullptr;
   GameController::OnGameStart.Clear();
   Navigation::Instance = nullptr;

@@ -1,7 +1,6 @@
 // The game flow in the built game scene: play enters the pre-game phase through the real button,
 // play is ignored during and after a battle, go needs a unit, replay and revive reload the scene.
 #include "core/game_fixture.h"
-
 #include "platform/sdk/haptics.h"
 
 namespace {

@@ -31,18 +31,30 @@ TEST(GlobalDataTest, FlagsStartFalseAndSurviveASceneReload) {
 }
 
 TEST(ConstantHoldersTest, SharedVectors) {
-  struct Case { Vec3 value, expected; const char* name; };
+  struct Case {
+    Vec3 value, expected;
+    const char* name;
+  };
   const Case cases[] = {
-      {PV::v_0_0_0, {0, 0, 0}, "v_0_0_0"},          {PV::v_90_0_0, {90, 0, 0}, "v_90_0_0"},
-      {PV::v_1_1_1, {1, 1, 1}, "v_1_1_1"},          {PV::v_1p2, {1.2f, 1.2f, 1.2f}, "v_1p2"},
-      {PV::v_2p2, {2.2f, 2.2f, 2.2f}, "v_2p2"},     {PV::v_0_m1_0, {0, -1, 0}, "v_0_m1_0"},
-      {PV::v_0_m5_0, {0, -5, 0}, "v_0_m5_0"},       {PV::v_m10_0_0, {-10, 0, 0}, "v_m10_0_0"},
-      {PV::v_3p91_0_0, {3.91f, 0, 0}, "v_3p91_0_0"}, {PV::v_0_m30_0, {0, -30, 0}, "v_0_m30_0"},
-      {PV::v_0_m450_0, {0, -450, 0}, "v_0_m450_0"}, {PV::v_0_360_0, {0, 360, 0}, "v_0_360_0"},
+      {PV::v_0_0_0, {0, 0, 0}, "v_0_0_0"},
+      {PV::v_90_0_0, {90, 0, 0}, "v_90_0_0"},
+      {PV::v_1_1_1, {1, 1, 1}, "v_1_1_1"},
+      {PV::v_1p2, {1.2f, 1.2f, 1.2f}, "v_1p2"},
+      {PV::v_2p2, {2.2f, 2.2f, 2.2f}, "v_2p2"},
+      {PV::v_0_m1_0, {0, -1, 0}, "v_0_m1_0"},
+      {PV::v_0_m5_0, {0, -5, 0}, "v_0_m5_0"},
+      {PV::v_m10_0_0, {-10, 0, 0}, "v_m10_0_0"},
+      {PV::v_3p91_0_0, {3.91f, 0, 0}, "v_3p91_0_0"},
+      {PV::v_0_m30_0, {0, -30, 0}, "v_0_m30_0"},
+      {PV::v_0_m450_0, {0, -450, 0}, "v_0_m450_0"},
+      {PV::v_0_360_0, {0, 360, 0}, "v_0_360_0"},
       {PV::v_0_20_0, {0, 20, 0}, "v_0_20_0"},
-      {Vect::oneP2, {1.2f, 1.2f, 1.2f}, "oneP2"},   {Vect::oneP5, {1.5f, 1.5f, 1.5f}, "oneP5"},
-      {Vect::up, {0, 1, 0}, "up"},                  {Vect::one, {1, 1, 1}, "one"},
-      {Vect::zero, {0, 0, 0}, "zero"},              {Vect::forward, {0, 0, 1}, "forward"},
+      {Vect::oneP2, {1.2f, 1.2f, 1.2f}, "oneP2"},
+      {Vect::oneP5, {1.5f, 1.5f, 1.5f}, "oneP5"},
+      {Vect::up, {0, 1, 0}, "up"},
+      {Vect::one, {1, 1, 1}, "one"},
+      {Vect::zero, {0, 0, 0}, "zero"},
+      {Vect::forward, {0, 0, 1}, "forward"},
       {Vect::right, {1, 0, 0}, "right"},
       {Vect::blockSize, {12.81708f, 12.81708f, 12.81708f}, "blockSize"},
       {Vect::blockZoomSize, {13.81708f, 13.81708f, 13.81708f}, "blockZoomSize"},
@@ -51,12 +63,24 @@ TEST(ConstantHoldersTest, SharedVectors) {
 }
 
 TEST(ConstantHoldersTest, SharedDelays) {
-  struct Case { Delay d; float seconds; const char* name; };
+  struct Case {
+    Delay d;
+    float seconds;
+    const char* name;
+  };
   const Case cases[] = {
-      {PV::wait_1s, 1, "wait_1s"},       {PV::wait_3s, 2, "wait_3s (two seconds)"}, {PV::wait_4s, 4, "wait_4s"},
-      {PV::wait_p25s, 0.25f, "wait_p25s"}, {PV::wait_p15s, 0.15f, "wait_p15s"},     {PV::wait_p5s, 0.5f, "wait_p5s"},
-      {Wait::pointTwo, 0.2f, "pointTwo"}, {Wait::pointOne, 0.1f, "pointOne"},       {Wait::point5, 0.5f, "point5"},
-      {Wait::one, 1, "one"},             {Wait::two, 2, "two"},                     {Wait::three, 3, "three"},
+      {PV::wait_1s, 1, "wait_1s"},
+      {PV::wait_3s, 2, "wait_3s (two seconds)"},
+      {PV::wait_4s, 4, "wait_4s"},
+      {PV::wait_p25s, 0.25f, "wait_p25s"},
+      {PV::wait_p15s, 0.15f, "wait_p15s"},
+      {PV::wait_p5s, 0.5f, "wait_p5s"},
+      {Wait::pointTwo, 0.2f, "pointTwo"},
+      {Wait::pointOne, 0.1f, "pointOne"},
+      {Wait::point5, 0.5f, "point5"},
+      {Wait::one, 1, "one"},
+      {Wait::two, 2, "two"},
+      {Wait::three, 3, "three"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.d.seconds, c.seconds) << c.name;
 }
@@ -87,9 +111,10 @@ TEST(ConstantHoldersTest, OneDelayServesManyRoutinesAtOnce) {
 }
 
 TEST(ConstantHoldersTest, LayersAndTag) {
-  const int layers[] = {Layers::PLAYER, Layers::RAGDOLL, Layers::PLAYER_1, Layers::PLAYER_2, Layers::POISON,
-                        Layers::PLAYER_4, Layers::GROUND, Layers::ARROW, Layers::OPPRAGDOLL, Layers::DEAD,
-                        Layers::SELFWEAPON, Layers::SHIELD, Layers::LINE};
+  const int layers[] = {Layers::PLAYER,     Layers::RAGDOLL,  Layers::PLAYER_1,   Layers::PLAYER_2,
+                        Layers::POISON,     Layers::PLAYER_4, Layers::GROUND,     Layers::ARROW,
+                        Layers::OPPRAGDOLL, Layers::DEAD,     Layers::SELFWEAPON, Layers::SHIELD,
+                        Layers::LINE};
   for (int i = 0; i < 13; ++i) EXPECT_EQ(layers[i], 8 + i);
   EXPECT_STREQ(Layers::KATANA_TAG, "Katana");
 }
@@ -97,7 +122,10 @@ TEST(ConstantHoldersTest, LayersAndTag) {
 TEST(ConstantHoldersTest, TextsAndKeys) {
   EXPECT_STREQ(CONSTANT::BEST_SCORE_KEY, "best_score_key");
   EXPECT_EQ(std::string(CONSTANT::LEADERBOARD_ID).size(), 18u);
-  struct Case { const char* value; const char* expected; };
+  struct Case {
+    const char* value;
+    const char* expected;
+  };
   const Case cases[] = {
       {Messages::are_you_sure_you_want_to_exit, "ARE YOU SURE YOU WANT TO EXIT??"},
       {Messages::yes, "YES"},

@@ -1,7 +1,6 @@
 // Scene navigation: the fade across a real scene reload on the surviving object, ignored second
 // requests, and the back action's order of cases.
 #include "core/game_fixture.h"
-
 #include "platform/app/application.h"
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/image.h"
@@ -16,7 +15,8 @@ void BuildNavigationScene(zen::World&) {
   Navigation* n = go->AddComponent<Navigation>();
   zen::Canvas* c = zen::Canvas::Create("FadeCanvas", &go->transform());
   n->canvas = c;
-  n->panel = zen::RectTransform::Create("FadePanel", &c->transform())->gameObject().AddComponent<zen::Image>();
+  n->panel =
+      zen::RectTransform::Create("FadePanel", &c->transform())->gameObject().AddComponent<zen::Image>();
   n->panel->color = zen::Color(0.1f, 0.2f, 0.3f, 0);
   c->gameObject().SetActive(false);
   go->SetActive(true);
@@ -120,7 +120,7 @@ TEST_F(NavigationTest, GameOverFlagOutlivesTheReloadUntilTheNewSceneResets) {
   nav->LoadScene(1, false, 0);
   Frame();
   Frame();
-  EXPECT_TRUE(overAtLoad);  // the reload itself leaves the flag alone
+  EXPECT_TRUE(overAtLoad);               // the reload itself leaves the flag alone
   EXPECT_FALSE(GlobalData::isGameOver);  // the new scene's flow reset it
   EXPECT_FALSE(GlobalData::isInGamePlay);
   EXPECT_TRUE(GlobalData::isReviveTaken);

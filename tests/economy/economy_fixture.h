@@ -56,9 +56,10 @@ class EconomyTest : public ::testing::Test {
   }
 
   // A wallet whose products are `products`, awake but not yet started.
-  StoreManager* MakeStore(std::vector<NonConsumableProduct> products = {{"item_9", CurrencyType::VIRTUAL, 100, ""},
-                                                                        {"item_10", CurrencyType::VIRTUAL, 300, ""},
-                                                                        {"item_11", CurrencyType::REAL, 5, ""}}) {
+  StoreManager* MakeStore(std::vector<NonConsumableProduct> products = {
+                              {"item_9", CurrencyType::VIRTUAL, 100, ""},
+                              {"item_10", CurrencyType::VIRTUAL, 300, ""},
+                              {"item_11", CurrencyType::REAL, 5, ""}}) {
     zen::GameObject* go = zen::GameObject::Create("Store");
     go->SetActive(false);
     auto* store = go->AddComponent<StoreManager>();

@@ -39,9 +39,13 @@ TEST_F(ScoreManagerTest, IncreaseScoreCountsTenOnlyWhileTheDisplayExists) {
 }
 
 TEST_F(ScoreManagerTest, SetBestScore) {
-  struct Case { int best, score; bool stored; bool called; };
+  struct Case {
+    int best, score;
+    bool stored;
+    bool called;
+  };
   const Case cases[] = {
-      {0, 5, true, false},   // beats it, but too small to celebrate
+      {0, 5, true, false},  // beats it, but too small to celebrate
       {0, 10, true, true},
       {10, 10, false, false},  // equal is not better
       {30, 20, false, false},

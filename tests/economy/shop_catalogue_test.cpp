@@ -34,7 +34,10 @@ TEST(ShopCatalogueTest, TheGamesCatalogueLoads) {
 }
 
 TEST(ShopCatalogueTest, BadDataNamesTheField) {
-  struct Case { const char* json; const char* field; };
+  struct Case {
+    const char* json;
+    const char* field;
+  };
   const Case cases[] = {
       {R"([1, 2])", "not a JSON object"},
       {R"({"products": []})", "currencies is missing"},
@@ -61,8 +64,8 @@ TEST(ShopCatalogueTest, BadDataNamesTheField) {
 }
 
 TEST(ShopCatalogueTest, OptionalFieldsTakeTheirDefaults) {
-  auto c = ShopCatalogue::Parse(R"({"currencies": ["VIRTUAL_CURRENCY"], "products": [{"id": "item_9", "price": 10}]})",
-                                "min.json");
+  auto c = ShopCatalogue::Parse(
+      R"({"currencies": ["VIRTUAL_CURRENCY"], "products": [{"id": "item_9", "price": 10}]})", "min.json");
   ASSERT_TRUE(c.has_value());
   EXPECT_EQ(c->products[0].currencyType, CurrencyType::VIRTUAL);
   EXPECT_TRUE(c->products[0].virtualCurrencyID.empty());

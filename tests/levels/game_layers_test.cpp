@@ -1,8 +1,9 @@
 // The battle's layer pairs: what must meet for blows, dead zones and corpses, and what never needs to.
+#include "levels/game_layers.h"
+
 #include <gtest/gtest.h>
 
 #include "core/layers.h"
-#include "levels/game_layers.h"
 #include "platform/physics/physics.h"
 
 namespace {
@@ -20,13 +21,13 @@ TEST(GameLayersTest, TheBattleMeetsWhatItNeedsAndNothingElse) {
       {Layers::SELFWEAPON, Layers::RAGDOLL, true},  // a blow on a limb
       {Layers::SELFWEAPON, Layers::CORPSE, true},   // blows still reach the dead
       {Layers::SELFWEAPON, Layers::SELFWEAPON, false},
-      {Layers::RAGDOLL, Layers::RAGDOLL, true},     // bodies of two soldiers push each other
-      {Layers::PLAYER, Layers::RAGDOLL, false},     // a unit's body and its own ragdoll overlap
+      {Layers::RAGDOLL, Layers::RAGDOLL, true},  // bodies of two soldiers push each other
+      {Layers::PLAYER, Layers::RAGDOLL, false},  // a unit's body and its own ragdoll overlap
       {Layers::PLAYER, Layers::GROUND, true},
       {Layers::CORPSE, Layers::GROUND, true},
-      {Layers::CORPSE, Layers::RAGDOLL, false},     // the living walk through the dead
+      {Layers::CORPSE, Layers::RAGDOLL, false},  // the living walk through the dead
       {Layers::CORPSE, Layers::CORPSE, false},
-      {Layers::DEAD, Layers::PLAYER, true},         // a dead zone catches a unit's body
+      {Layers::DEAD, Layers::PLAYER, true},  // a dead zone catches a unit's body
       {Layers::DEAD, Layers::RAGDOLL, false},
       {Layers::DEAD, Layers::GROUND, false},
       {Layers::SHIELD, Layers::RAGDOLL, false},

@@ -1,8 +1,7 @@
 // Level choice, troop unlocks, the selection in the deploy bar, the new-troop notice and the
 // level progress with its environment.
-#include "levels_fixture.h"
-
 #include "economy/store_manager.h"
+#include "levels_fixture.h"
 
 namespace {
 int Item(int n) { return zen::Prefs::GetInt("item_" + std::to_string(n), 0); }
@@ -61,7 +60,8 @@ TEST_F(LevelControllerTest, ProgressUnlocksOnlyTheFirstEightTroops) {
   EXPECT_EQ(Item(8), 1);
   EXPECT_EQ(Levels().GetLastLockedDeployButtonIndex(), 1);
   EXPECT_EQ(Levels().GetLastUnlockedDeployButtonIndex(), 0);
-  for (int n = 1; n <= int(Levels().buttons.size()); ++n) StoreManager::GiveProduct("item_" + std::to_string(n), 1);
+  for (int n = 1; n <= int(Levels().buttons.size()); ++n)
+    StoreManager::GiveProduct("item_" + std::to_string(n), 1);
   EXPECT_EQ(Levels().GetLastLockedDeployButtonIndex(), -1);
   EXPECT_EQ(Levels().GetLastUnlockedDeployButtonIndex(), -1);
 }

@@ -1,4 +1,6 @@
 // Level and environment files: every shipped file loads, bad data names the file and the field.
+#include "levels/level_data.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -7,7 +9,6 @@
 #include "battle/troop_roster_data.h"
 #include "levels/deployment_settings.h"
 #include "levels/environment_data.h"
-#include "levels/level_data.h"
 #include "platform/scene/log.h"
 #include "platform/scene/resources.h"
 
@@ -74,7 +75,8 @@ TEST(LevelDataTest, BadDataNamesTheFileAndTheField) {
     EXPECT_EQ(level.extraSize, 7) << "a bad file leaves the output alone";
   }
   EnvironmentData env;
-  EXPECT_FALSE(EnvironmentData::Parse(R"({"scenery": [{"kind": "castle", "x": 1, "z": 2}]})", "env.json", env));
+  EXPECT_FALSE(
+      EnvironmentData::Parse(R"({"scenery": [{"kind": "castle", "x": 1, "z": 2}]})", "env.json", env));
   EXPECT_TRUE(zen::Log::Contains("env.json: scenery[0].kind"));
   EXPECT_FALSE(EnvironmentData::Parse(R"({"ground": "green"})", "env.json", env));
   EXPECT_TRUE(zen::Log::Contains("env.json: ground: must be a colour"));

@@ -53,8 +53,10 @@ class LevelsFixture : public GameFixture {
   void DrawStroke(const std::vector<zen::Vec3>& points, bool release = true) {
     for (size_t i = 0; i < points.size(); ++i) {
       zen::Vec2 s = ScreenOf(points[i]);
-      if (i == 0) zen::InputFeed::PointerDown(s.x, s.y);
-      else zen::InputFeed::PointerMove(s.x, s.y);
+      if (i == 0)
+        zen::InputFeed::PointerDown(s.x, s.y);
+      else
+        zen::InputFeed::PointerMove(s.x, s.y);
       Frame();
     }
     if (!release) return;

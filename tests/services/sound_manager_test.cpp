@@ -1,5 +1,7 @@
 // The sound switch (stored inverted, surviving a restart), silence with sound off, the perfect
 // sequence, the background fade-out and the haptic pulses.
+#include "services/sound_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,7 +14,6 @@
 #include "platform/scene/world.h"
 #include "platform/sdk/sdk.h"
 #include "services/sound.h"
-#include "services/sound_manager.h"
 
 namespace {
 
@@ -71,7 +72,8 @@ TEST_F(SoundTest, ToggleStoresTheInverseAndTellsTheIcon) {
 }
 
 TEST_F(SoundTest, SwitchSurvivesARestart) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zen_sound_" + std::to_string(getpid()));
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("zen_sound_" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   ASSERT_TRUE(zen::Prefs::Open(dir.string()));
   Manager()->ToggleSound(nullptr);
@@ -155,8 +157,8 @@ TEST_F(SoundTest, HapticPulsesAreRecordedInOrder) {
   std::vector<zen::HapticPulse> got;
   for (auto& r : haptics().pulses()) got.push_back(r.pulse);
   EXPECT_EQ(got, (std::vector<zen::HapticPulse>{zen::HapticPulse::LightImpact, zen::HapticPulse::MediumImpact,
-                                                 zen::HapticPulse::HeavyImpact, zen::HapticPulse::Failure,
-                                                 zen::HapticPulse::Success}));
+                                                zen::HapticPulse::HeavyImpact, zen::HapticPulse::Failure,
+                                                zen::HapticPulse::Success}));
 }
 
 TEST_F(SoundTest, FirstManagerKeepsTheInstance) {

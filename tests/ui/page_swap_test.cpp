@@ -1,7 +1,6 @@
 // The page manager's swap contract: a swap completes only through the page's answer, a second
 // Show during a swap is dropped, and a swap with nothing to leave still completes.
 #include "core/game_fixture.h"
-
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/image.h"
 #include "platform/scene/messages.h"
@@ -32,7 +31,9 @@ class PageSwapTest : public GameFixture {
     ui = go->AddComponent<UI>();
     zen::Canvas* canvas = zen::Canvas::Create("UICanvas", &go->transform());
     ui->UICanvas = canvas;
-    zen::Image* panel = zen::RectTransform::Create("LoadingPanel", &canvas->transform())->gameObject().AddComponent<zen::Image>();
+    zen::Image* panel = zen::RectTransform::Create("LoadingPanel", &canvas->transform())
+                            ->gameObject()
+                            .AddComponent<zen::Image>();
     panel->color = zen::Color(0, 0, 0, 0);
     panel->gameObject().SetActive(false);
     ui->iLoadingPanel = panel;
@@ -52,7 +53,9 @@ class PageSwapTest : public GameFixture {
     t->AddComponent<HeldPage>();
     return t;
   }
-  HeldPage* Current() { return ui->currentActivePage ? ui->currentActivePage->GetComponent<HeldPage>() : nullptr; }
+  HeldPage* Current() {
+    return ui->currentActivePage ? ui->currentActivePage->GetComponent<HeldPage>() : nullptr;
+  }
   int PagesNamed(const std::string& name) {
     int n = 0;
     for (HeldPage* p : world.FindObjectsOfType<HeldPage>(true))

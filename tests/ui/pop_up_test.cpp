@@ -45,10 +45,14 @@ TEST_F(PopUpTest, AnimatedOpeningZoomsPastFullSizeAndDimsThePanel) {
 
 TEST_F(PopUpTest, SubmitRunsItsCallbackAfterTheBoxHasShrunk) {
   std::vector<std::string> order;
-  p->Open("", "D", "YES", "NO", false, [&](bool v) {
-    order.push_back(std::string("submit ") + (v ? "true" : "false") + (p->IsOpen() ? " open" : " closed") +
-                    (p->canvas->gameObject().activeSelf() ? " shown" : " hidden"));
-  }, [&](bool) { order.push_back("cancel"); });
+  p->Open(
+      "", "D", "YES", "NO", false,
+      [&](bool v) {
+        order.push_back(std::string("submit ") + (v ? "true" : "false") +
+                        (p->IsOpen() ? " open" : " closed") +
+                        (p->canvas->gameObject().activeSelf() ? " shown" : " hidden"));
+      },
+      [&](bool) { order.push_back("cancel"); });
   Run(0.5f);
   ASSERT_TRUE(Press("PopUpSubmit"));
   EXPECT_TRUE(order.empty());
@@ -63,8 +67,9 @@ TEST_F(PopUpTest, SubmitRunsItsCallbackAfterTheBoxHasShrunk) {
 
 TEST_F(PopUpTest, WithCancelAnimationSubmitReportsBeforeClosing) {
   std::vector<std::string> order;
-  p->Open("Out of Ink!", "Add 3 more units by watching a video ad!", "Yes", "No", true,
-          [&](bool) { order.push_back(p->IsOpen() ? "submit while open" : "submit after close"); }, nullptr);
+  p->Open(
+      "Out of Ink!", "Add 3 more units by watching a video ad!", "Yes", "No", true,
+      [&](bool) { order.push_back(p->IsOpen() ? "submit while open" : "submit after close"); }, nullptr);
   EXPECT_TRUE(p->IsOpen());  // no opening animation
   EXPECT_EQ(BoxScale(), zen::Vec3(1, 1, 0));
   EXPECT_EQ(p->panel->color.a, 0.7f);
@@ -78,7 +83,8 @@ TEST_F(PopUpTest, WithCancelAnimationSubmitReportsBeforeClosing) {
 
 TEST_F(PopUpTest, CancelRunsTheCancelCallbackAfterClosing) {
   int cancelled = 0, submitted = 0;
-  p->Open("", "D", "YES", "NO", true, [&](bool) { ++submitted; }, [&](bool) { ++cancelled; });
+  p->Open(
+      "", "D", "YES", "NO", true, [&](bool) { ++submitted; }, [&](bool) { ++cancelled; });
   Frame();
   ASSERT_TRUE(Press("PopUpCancel"));
   EXPECT_EQ(cancelled, 0);
@@ -91,7 +97,8 @@ TEST_F(PopUpTest, EmptyLabelsHideTheirButtons) {
   struct Case {
     const char *submit, *cancel;
     bool submitShown, cancelShown;
-  } cases[] = {{"YES", "NO", true, true}, {"OK", "", true, false}, {"", "OK", false, true}, {"", "", false, false}};
+  } cases[] = {
+      {"YES", "NO", true, true}, {"OK", "", true, false}, {"", "OK", false, true}, {"", "", false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.submit) + "/" + c.cancel);
     p->Open("", "THERE WAS A PROBLEM CONNECTING TO NETWORK!", c.submit, c.cancel, true, nullptr, nullptr);

@@ -1,6 +1,5 @@
 // The UI forms of the timed actions and the UI and material scene helpers.
 #include "core/game_fixture.h"
-
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/graphic_raycaster.h"
 #include "platform/canvas/image.h"

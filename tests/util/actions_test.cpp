@@ -57,7 +57,10 @@ TEST_P(ZoomToFrames, ChangesOnTheCountedFramesAndEndsOneLater) {
   for (int i = 0; i < c.changingFrames + 5; ++i) {
     world.Frame(c.dt);
     Vec3 now = target->transform().localScale();
-    if (!(now == last)) { ++changing; lastChange = zen::Time::frameCount(); }
+    if (!(now == last)) {
+      ++changing;
+      lastChange = zen::Time::frameCount();
+    }
     last = now;
   }
   EXPECT_EQ(changing, c.changingFrames);
@@ -67,12 +70,13 @@ TEST_P(ZoomToFrames, ChangesOnTheCountedFramesAndEndsOneLater) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Durations, ZoomToFrames,
-                         ::testing::Values(FrameCase{0.125f, 0.5f, 4},    // exact multiple
+                         ::testing::Values(FrameCase{0.125f, 0.5f, 4},     // exact multiple
                                            FrameCase{1.f / 60, 0.5f, 30},  // float 1/60 sums past 0.5 at 30
-                                           FrameCase{0.125f, 0.3f, 3},    // 0.375 is the first sum >= 0.3
-                                           FrameCase{0.02f, 0.1f, 5},     // five steps make 0.1 despite float round-off
-                                           FrameCase{0.25f, 0.1f, 1},     // shorter than one frame
-                                           FrameCase{0.1f, 0.f, 1}));     // no duration at all
+                                           FrameCase{0.125f, 0.3f, 3},     // 0.375 is the first sum >= 0.3
+                                           FrameCase{0.02f, 0.1f,
+                                                     5},  // five steps make 0.1 despite float round-off
+                                           FrameCase{0.25f, 0.1f, 1},  // shorter than one frame
+                                           FrameCase{0.1f, 0.f, 1}));  // no duration at all
 
 TEST_F(ActionsTest, ZoomToInterpolatesLinearlyFromTheStartScale) {
   target->transform().SetLocalScale({2, 2, 2});
@@ -203,7 +207,9 @@ TEST_F(ActionsTest, FadeToTheCurrentAlphaStillRunsTheWholeDuration) {
 TEST_F(ActionsTest, ChangeColorRunsAheadOfALinearFadeAndEndsOnTheTarget) {
   zen::Color c{0, 0, 0, 1};
   const zen::Color goal{1, 1, 1, 1};
-  Start([&] { return Actions::ChangeColor({[&] { return c; }, [&](const zen::Color& v) { c = v; }}, goal, 1.f); });
+  Start([&] {
+    return Actions::ChangeColor({[&] { return c; }, [&](const zen::Color& v) { c = v; }}, goal, 1.f);
+  });
   world.Frame(0.25f);
   EXPECT_NEAR(c.r, 0.25f, 1e-6f);
   world.Frame(0.25f);
@@ -222,7 +228,9 @@ class CountFrames : public ActionsTest, public ::testing::WithParamInterface<Cou
 
 TEST_P(CountFrames, ShowsTheTruncatedInterpolation) {
   std::vector<std::string> seen;
-  Start([&] { return Actions::Count([&](const std::string& s) { seen.push_back(s); }, GetParam().count, 1.f); });
+  Start([&] {
+    return Actions::Count([&](const std::string& s) { seen.push_back(s); }, GetParam().count, 1.f);
+  });
   for (int i = 0; i < 6; ++i) world.Frame(0.25f);
   EXPECT_EQ(seen, GetParam().shown);
 }

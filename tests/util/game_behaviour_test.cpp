@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <string>
 #include <vector>
 
@@ -18,10 +17,13 @@ using zen::GameObject;
 using zen::Vec3;
 
 TEST(GameBehaviourLookAt, FacesTheTargetInTheGroundPlane) {
-  struct Case { Vec3 from, to; float yaw; };
+  struct Case {
+    Vec3 from, to;
+    float yaw;
+  };
   const Case cases[] = {
-      {{0, 0, 0}, {0, 0, 5}, 0},     {{0, 0, 0}, {3, 0, 0}, 90},     {{1, 0, 1}, {1, 0, -4}, 180},
-      {{0, 0, 0}, {-2, 7, 0}, -90},  {{2, 5, 2}, {2, -9, 2}, 0},  // straight below: angle 0
+      {{0, 0, 0}, {0, 0, 5}, 0},    {{0, 0, 0}, {3, 0, 0}, 90}, {{1, 0, 1}, {1, 0, -4}, 180},
+      {{0, 0, 0}, {-2, 7, 0}, -90}, {{2, 5, 2}, {2, -9, 2}, 0},  // straight below: angle 0
   };
   for (const Case& c : cases) {
     zen::Quat q = GameBehaviour::LookAt(c.from, c.to);

@@ -15,11 +15,17 @@ TEST(NoiseTest, LatticePointsAreOneHalf) {
 // Reference values of Gustavson's formulation with Perlin's permutation; a wrong table entry, gradient
 // order or simplex choice moves them.
 TEST(NoiseTest, MatchesTheReferenceFormulation) {
-  struct Case { double x, y, z; float expected; };
+  struct Case {
+    double x, y, z;
+    float expected;
+  };
   const Case cases[] = {
-      {0.5, 0, 0, 0.7148786008230451f},        {0, 0.5, 0, 0.5268213991769548f},
-      {0.3, 0.7, 1.9, 0.3252572192921812f},    {-12.25, 3.5, 0.125, 0.5633001703262326f},
-      {123.456, -7.89, 42.0, 0.5785903937757146f}, {-512.75, 0, 0, 0.49999208984375f},
+      {0.5, 0, 0, 0.7148786008230451f},
+      {0, 0.5, 0, 0.5268213991769548f},
+      {0.3, 0.7, 1.9, 0.3252572192921812f},
+      {-12.25, 3.5, 0.125, 0.5633001703262326f},
+      {123.456, -7.89, 42.0, 0.5785903937757146f},
+      {-512.75, 0, 0, 0.49999208984375f},
   };
   for (const Case& c : cases)
     EXPECT_NEAR(Util::Noise::GetNoise(c.x, c.y, c.z), c.expected, 1e-6f) << c.x << "," << c.y << "," << c.z;

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "battle/battle_controller.h"
-#include "scene/battle_scene.h"
 #include "battle/player_puppet_behaviour.h"
 #include "battle/player_view.h"
 #include "battle/soldier_builder.h"
@@ -46,6 +45,7 @@
 #include "platform/scene/time.h"
 #include "platform/scene/transform.h"
 #include "platform/scene/world.h"
+#include "scene/battle_scene.h"
 
 namespace {
 
@@ -72,17 +72,28 @@ bool Parse(int argc, char** argv, Options& o) {
       if (std::strcmp(argv[i], name) != 0 || i + 1 >= argc) return nullptr;
       return argv[++i];
     };
-    if (std::strcmp(argv[i], "--kill") == 0) o.kill = true;
-    else if (const char* v = value("--out")) o.out = v;
-    else if (const char* v2 = value("--frames")) o.frames = std::atoi(v2);
-    else if (const char* v3 = value("--every")) o.every = std::atoi(v3);
-    else if (const char* v4 = value("--width")) o.width = std::atoi(v4);
-    else if (const char* v5 = value("--height")) o.height = std::atoi(v5);
-    else if (const char* v6 = value("--pair")) o.pair = v6;
-    else if (const char* v7 = value("--blue")) o.blue = v7;
-    else if (const char* v8 = value("--red")) o.red = v8;
-    else if (const char* v9 = value("--gap")) o.gap = float(std::atof(v9));
-    else return false;
+    if (std::strcmp(argv[i], "--kill") == 0)
+      o.kill = true;
+    else if (const char* v = value("--out"))
+      o.out = v;
+    else if (const char* v2 = value("--frames"))
+      o.frames = std::atoi(v2);
+    else if (const char* v3 = value("--every"))
+      o.every = std::atoi(v3);
+    else if (const char* v4 = value("--width"))
+      o.width = std::atoi(v4);
+    else if (const char* v5 = value("--height"))
+      o.height = std::atoi(v5);
+    else if (const char* v6 = value("--pair"))
+      o.pair = v6;
+    else if (const char* v7 = value("--blue"))
+      o.blue = v7;
+    else if (const char* v8 = value("--red"))
+      o.red = v8;
+    else if (const char* v9 = value("--gap"))
+      o.gap = float(std::atof(v9));
+    else
+      return false;
   }
   const bool pairKnown = o.pair == "swords" || o.pair == "boxer" || o.pair == "both";
   if (o.blue.empty() != o.red.empty() || o.gap <= 0) return false;
@@ -104,7 +115,9 @@ void Field(World& world) {
   const Color grass = Color::Hex(0x8fae6a);
   GameObject* floor = GameObject::Create("Floor");
   floor->transform().SetPosition({0, -0.5f, 0});
-  floor->AddComponent<MeshRenderer>(MeshBuilder().Box({40, 1, 40}).Build("battle frames floor"), Material::Create(grass))
+  floor
+      ->AddComponent<MeshRenderer>(MeshBuilder().Box({40, 1, 40}).Build("battle frames floor"),
+                                   Material::Create(grass))
       ->shadowCasting = false;
   auto tile = Material::Create(grass * 0.85f);
   auto tileMesh = MeshBuilder().Plane(1, 1).Build("battle frames tile");
@@ -180,7 +193,8 @@ void PrintUnit(const PlayerView& v) {
   std::printf("  %-16s %c%c%c%c hips %5.2f at (%5.1f %5.1f) drift %4.2f holders %6.2f %6.2f %s\n",
               v.gameObject().name().c_str(), b && b->hasFallen ? 'F' : '-', b && b->hasGotUp ? 'U' : '-',
               b && b->fullyRecovered ? 'R' : '-', v.isDead ? 'D' : '-', hips.y, hips.x, hips.z, drift,
-              h1 ? h1->position().y : NAN, h2 ? h2->position().y : NAN, p && !p->isFollowing() ? "sim" : "follow");
+              h1 ? h1->position().y : NAN, h2 ? h2->position().y : NAN,
+              p && !p->isFollowing() ? "sim" : "follow");
 }
 
 }  // namespace
@@ -188,7 +202,8 @@ void PrintUnit(const PlayerView& v) {
 int main(int argc, char** argv) {
   Options opt;
   if (!Parse(argc, argv, opt)) {
-    std::fprintf(stderr, "usage: %s --out DIR [--frames 480] [--every 12] [--kill] [--pair swords|boxer|both]\n"
+    std::fprintf(stderr,
+                 "usage: %s --out DIR [--frames 480] [--every 12] [--kill] [--pair swords|boxer|both]\n"
                  "       [--blue TROOP --red TROOP] [--gap METRES]\n"
                  "       [--width 800] [--height 450]\n",
                  argv[0]);
@@ -277,8 +292,10 @@ int main(int argc, char** argv) {
     if (!ScreenCapture::SavePng((std::filesystem::path(opt.out) / name).string())) return 1;
     std::printf("%s t=%5.2f\n", name, float(f) * kFrame);
     for (const Ref<PlayerView>& v : units) {
-      if (v) PrintUnit(*v);
-      else std::printf("  (destroyed)\n");
+      if (v)
+        PrintUnit(*v);
+      else
+        std::printf("  (destroyed)\n");
     }
   }
   std::fflush(stdout);

@@ -44,12 +44,18 @@ bool Parse(int argc, char** argv, Options& o) {
       if (std::strcmp(argv[i], name) != 0 || i + 1 >= argc) return nullptr;
       return argv[++i];
     };
-    if (const char* v = value("--out")) o.out = v;
-    else if (const char* v2 = value("--seconds")) o.seconds = float(std::atof(v2));
-    else if (const char* v3 = value("--every")) o.every = float(std::atof(v3));
-    else if (const char* v4 = value("--width")) o.width = std::atoi(v4);
-    else if (const char* v5 = value("--height")) o.height = std::atoi(v5);
-    else return false;
+    if (const char* v = value("--out"))
+      o.out = v;
+    else if (const char* v2 = value("--seconds"))
+      o.seconds = float(std::atof(v2));
+    else if (const char* v3 = value("--every"))
+      o.every = float(std::atof(v3));
+    else if (const char* v4 = value("--width"))
+      o.width = std::atoi(v4);
+    else if (const char* v5 = value("--height"))
+      o.height = std::atoi(v5);
+    else
+      return false;
   }
   return !o.out.empty() && o.seconds > 0 && o.every > 0 && o.width > 0 && o.height > 0;
 }
@@ -72,17 +78,23 @@ Figure MakeFigure(const char* name, const Vec3& at, const Quat& facing, const Co
   const Color skin = Color::Hex(0xe8b894), boots = Color::Hex(0x3a2c22);
   for (int i = 0; i < HumanoidRig::Count; ++i) {
     const MuscleDef& d = f.rig.muscles[size_t(i)];
-    Color c = i == HumanoidRig::Head ? skin
-              : (i == HumanoidRig::LeftFoot || i == HumanoidRig::RightFoot) ? boots
+    Color c = i == HumanoidRig::Head                                              ? skin
+              : (i == HumanoidRig::LeftFoot || i == HumanoidRig::RightFoot)       ? boots
               : (i == HumanoidRig::LeftForearm || i == HumanoidRig::RightForearm) ? cloth * 0.8f
-                                                                                    : cloth;
+                                                                                  : cloth;
     c.a = 1;
     MeshBuilder mb;
     mb.SetColor(c).SetTransform(d.shape.center);
     switch (d.shape.kind) {
-      case ColliderShape::Sphere: mb.Sphere(d.shape.radius, 14, 10); break;
-      case ColliderShape::Capsule: mb.Capsule(d.shape.radius, d.shape.height, 12, 4); break;
-      default: mb.Box(d.shape.size); break;
+      case ColliderShape::Sphere:
+        mb.Sphere(d.shape.radius, 14, 10);
+        break;
+      case ColliderShape::Capsule:
+        mb.Capsule(d.shape.radius, d.shape.height, 12, 4);
+        break;
+      default:
+        mb.Box(d.shape.size);
+        break;
     }
     GameObject* look = GameObject::Create("Look", f.rig.bones[i]);
     look->AddComponent<MeshRenderer>(mb.Build(std::string(name) + " part"), material);
@@ -94,7 +106,8 @@ void Ground(const Color& colour) {
   GameObject* g = GameObject::Create("Ground");
   g->transform().SetPosition({0, -0.5f, 0});
   g->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
-  auto* mr = g->AddComponent<MeshRenderer>(MeshBuilder().Box({40, 1, 40}).Build("ground"), Material::Create(colour));
+  auto* mr =
+      g->AddComponent<MeshRenderer>(MeshBuilder().Box({40, 1, 40}).Build("ground"), Material::Create(colour));
   mr->shadowCasting = false;
   // A few tiles so motion over the ground reads in still frames.
   auto tile = Material::Create(colour * 0.85f);
@@ -112,7 +125,8 @@ void Ground(const Color& colour) {
 int main(int argc, char** argv) {
   Options opt;
   if (!Parse(argc, argv, opt)) {
-    std::fprintf(stderr, "usage: %s --out DIR [--seconds 6] [--every 0.15] [--width 640] [--height 480]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s --out DIR [--seconds 6] [--every 0.15] [--width 640] [--height 480]\n",
+                 argv[0]);
     return 2;
   }
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -159,7 +173,10 @@ int main(int argc, char** argv) {
   const float dt = 0.02f;
   const int steps = int(opt.seconds / dt + 0.5f);
   const int every = std::max(1, int(opt.every / dt + 0.5f));
-  struct Cue { float at; const char* what; };
+  struct Cue {
+    float at;
+    const char* what;
+  };
   const Cue cues[] = {{0.3f, "pushed: pin 0.5 and a hard push on the chest"},
                       {0.9f, "killed: state Dead"},
                       {3.6f, "pushed: pin weight back to 1"}};
@@ -191,7 +208,9 @@ int main(int argc, char** argv) {
     float dead = killed.puppet->muscles()[HumanoidRig::Hips].transform->position().y;
     std::printf("%s %5.2f  pushed hips %.2f m (%s), killed hips %.2f m (%s)\n", name, t, hips,
                 pushed.puppet->isFollowing() ? "following" : "simulated", dead,
-                !killed.puppet->isFollowing() ? "simulated" : killed.puppet->isAlive() ? "following" : "frozen");
+                !killed.puppet->isFollowing() ? "simulated"
+                : killed.puppet->isAlive()    ? "following"
+                                              : "frozen");
   }
   world.reset();
   window.Close();

@@ -49,7 +49,9 @@ void Application::WriteState() {
   if (!options_.stateOut.empty()) WriteStateFile(options_.stateOut, Automation::State());
 }
 
-void Application::RegisterScene(int index, World::SceneBuilder builder) { SceneBuilders()[index] = std::move(builder); }
+void Application::RegisterScene(int index, World::SceneBuilder builder) {
+  SceneBuilders()[index] = std::move(builder);
+}
 
 void Application::Step(float dt) {
   if (platform_ && !platform_->PumpEvents()) Quit();
@@ -132,8 +134,10 @@ int Application::Loop() {
     ++frames;
     seconds += dt;
     next += std::chrono::duration_cast<clock::duration>(frameTime);
-    if (next > clock::now()) std::this_thread::sleep_until(next);
-    else next = clock::now();
+    if (next > clock::now())
+      std::this_thread::sleep_until(next);
+    else
+      next = clock::now();
   }
   return exitCode_;
 }

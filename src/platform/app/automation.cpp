@@ -6,12 +6,12 @@
 #include <sstream>
 
 #include "platform/input/input_feed.h"
-#include "platform/sdk/haptics.h"
-#include "platform/sdk/metrics_sdk.h"
-#include "platform/sdk/sdk.h"
 #include "platform/prefs/prefs.h"
 #include "platform/scene/log.h"
 #include "platform/scene/time.h"
+#include "platform/sdk/haptics.h"
+#include "platform/sdk/metrics_sdk.h"
+#include "platform/sdk/sdk.h"
 
 namespace zen {
 namespace {
@@ -29,7 +29,10 @@ void Automation::RegisterStep(const std::string& name, StepFn fn) { Steps()[name
 
 void Automation::RegisterState(const std::string& owner, StateFn fn) {
   for (auto& [o, f] : Providers())
-    if (o == owner) { f = std::move(fn); return; }
+    if (o == owner) {
+      f = std::move(fn);
+      return;
+    }
   Providers().emplace_back(owner, std::move(fn));
 }
 
@@ -41,9 +44,15 @@ nlohmann::json Automation::State() {
   nlohmann::json prefs = nlohmann::json::object();
   for (auto& e : Prefs::All()) {
     switch (e.type) {
-      case PrefType::Int: prefs[e.key] = Prefs::GetInt(e.key); break;
-      case PrefType::Float: prefs[e.key] = Prefs::GetFloat(e.key); break;
-      case PrefType::String: prefs[e.key] = Prefs::GetString(e.key); break;
+      case PrefType::Int:
+        prefs[e.key] = Prefs::GetInt(e.key);
+        break;
+      case PrefType::Float:
+        prefs[e.key] = Prefs::GetFloat(e.key);
+        break;
+      case PrefType::String:
+        prefs[e.key] = Prefs::GetString(e.key);
+        break;
     }
   }
   s["prefs"] = prefs;
@@ -55,8 +64,7 @@ nlohmann::json Automation::State() {
   if (auto* m = dynamic_cast<DesktopMetricsSdk*>(&Sdk::metrics())) {
     for (auto& e : m->events()) {
       nlohmann::json params = nlohmann::json::object();
-      for (auto& p : e.params)
-        std::visit([&](auto&& v) { params[p.key] = v; }, p.value);
+      for (auto& p : e.params) std::visit([&](auto&& v) { params[p.key] = v; }, p.value);
       events.push_back({{"name", e.name}, {"params", params}});
     }
   }
@@ -69,11 +77,20 @@ nlohmann::json Automation::State() {
 
 bool Automation::Matches(const nlohmann::json& expected, const nlohmann::json& actual, std::string& where) {
   if (expected.is_object()) {
-    if (!actual.is_object()) { where = "expected an object"; return false; }
+    if (!actual.is_object()) {
+      where = "expected an object";
+      return false;
+    }
     for (auto& [k, v] : expected.items()) {
-      if (!actual.contains(k)) { where = k + ": missing"; return false; }
+      if (!actual.contains(k)) {
+        where = k + ": missing";
+        return false;
+      }
       std::string inner;
-      if (!Matches(v, actual[k], inner)) { where = k + (inner.empty() ? "" : "." + inner); return false; }
+      if (!Matches(v, actual[k], inner)) {
+        where = k + (inner.empty() ? "" : "." + inner);
+        return false;
+      }
     }
     return true;
   }
@@ -91,17 +108,30 @@ bool Automation::Matches(const nlohmann::json& expected, const nlohmann::json& a
 
 void Automation::RegisterBuiltins() {
   RegisterStep("wait", [](const nlohmann::json& arg, StepContext& ctx) {
-    if (!arg.is_number() || arg.get<double>() < 0) { ctx.error = "wait needs seconds"; return StepStatus::Failed; }
+    if (!arg.is_number() || arg.get<double>() < 0) {
+      ctx.error = "wait needs seconds";
+      return StepStatus::Failed;
+    }
     return ctx.elapsed + 1e-9 >= arg.get<double>() ? StepStatus::Done : StepStatus::Running;
   });
   RegisterStep("set_pref", [](const nlohmann::json& arg, StepContext& ctx) {
-    if (!arg.is_object()) { ctx.error = "set_pref needs an object of keys"; return StepStatus::Failed; }
+    if (!arg.is_object()) {
+      ctx.error = "set_pref needs an object of keys";
+      return StepStatus::Failed;
+    }
     for (auto& [k, v] : arg.items()) {
-      if (v.is_number_integer()) Prefs::SetInt(k, v.get<int>());
-      else if (v.is_number()) Prefs::SetFloat(k, v.get<float>());
-      else if (v.is_string()) Prefs::SetString(k, v.get<std::string>());
-      else if (v.is_boolean()) Prefs::SetInt(k, v.get<bool>() ? 1 : 0);
-      else { ctx.error = "set_pref: " + k + " needs a number or a string"; return StepStatus::Failed; }
+      if (v.is_number_integer())
+        Prefs::SetInt(k, v.get<int>());
+      else if (v.is_number())
+        Prefs::SetFloat(k, v.get<float>());
+      else if (v.is_string())
+        Prefs::SetString(k, v.get<std::string>());
+      else if (v.is_boolean())
+        Prefs::SetInt(k, v.get<bool>() ? 1 : 0);
+      else {
+        ctx.error = "set_pref: " + k + " needs a number or a string";
+        return StepStatus::Failed;
+      }
     }
     return StepStatus::Done;
   });
@@ -124,7 +154,10 @@ void Automation::RegisterBuiltins() {
 
 bool ScenarioRunner::Load(const std::string& path, std::string& error) {
   std::ifstream in(path);
-  if (!in) { error = "cannot read the scenario " + path; return false; }
+  if (!in) {
+    error = "cannot read the scenario " + path;
+    return false;
+  }
   std::stringstream ss;
   ss << in.rdbuf();
   return LoadFromString(ss.str(), error);
@@ -132,9 +165,15 @@ bool ScenarioRunner::Load(const std::string& path, std::string& error) {
 
 bool ScenarioRunner::LoadFromString(const std::string& text, std::string& error) {
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded()) { error = "the scenario is not valid JSON"; return false; }
+  if (j.is_discarded()) {
+    error = "the scenario is not valid JSON";
+    return false;
+  }
   if (j.is_object() && j.contains("steps")) j = j["steps"];
-  if (!j.is_array()) { error = "a scenario is a list of steps"; return false; }
+  if (!j.is_array()) {
+    error = "a scenario is a list of steps";
+    return false;
+  }
   steps_.clear();
   for (size_t i = 0; i < j.size(); ++i) {
     auto& s = j[i];
@@ -146,10 +185,14 @@ bool ScenarioRunner::LoadFromString(const std::string& text, std::string& error)
     std::string name;
     int named = 0;
     for (auto& [k, v] : s.items())
-      if (Steps().count(k)) { name = k; ++named; }
+      if (Steps().count(k)) {
+        name = k;
+        ++named;
+      }
     if (named != 1) {
       error = "step " + std::to_string(i + 1) + ": " +
-              (named == 0 ? "unknown step \"" + s.begin().key() + "\"" : std::string("names more than one step (one key per step)"));
+              (named == 0 ? "unknown step \"" + s.begin().key() + "\""
+                          : std::string("names more than one step (one key per step)"));
       return false;
     }
     nlohmann::json step = {{"name", name}, {"arg", s[name]}, {"options", s}};
@@ -190,7 +233,10 @@ bool WriteStateFile(const std::string& path, const nlohmann::json& state) {
   std::string tmp = path + ".tmp";
   {
     std::ofstream out(tmp);
-    if (!out) { Log::Errorf("cannot write the state to %s", path.c_str()); return false; }
+    if (!out) {
+      Log::Errorf("cannot write the state to %s", path.c_str());
+      return false;
+    }
     out << state.dump(2) << "\n";
   }
   if (std::rename(tmp.c_str(), path.c_str()) != 0) {

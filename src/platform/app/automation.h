@@ -4,9 +4,8 @@
 // that modules fill in. Engine modules and the game register further steps and state.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -16,11 +15,11 @@ enum class StepStatus { Running, Done, Failed };
 
 /// What a running step knows about itself.
 struct StepContext {
-  int frame = 0;          // frames since the step began (0 on its first tick)
-  double elapsed = 0;     // game seconds since the step began
-  std::string error;      // set by a failing step
-  nlohmann::json scratch; // a step's own memory between ticks
-  nlohmann::json options; // the step object's other keys ({"until": "gameover", "timeout": 60})
+  int frame = 0;           // frames since the step began (0 on its first tick)
+  double elapsed = 0;      // game seconds since the step began
+  std::string error;       // set by a failing step
+  nlohmann::json scratch;  // a step's own memory between ticks
+  nlohmann::json options;  // the step object's other keys ({"until": "gameover", "timeout": 60})
 };
 
 class Automation {

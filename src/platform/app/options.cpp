@@ -53,32 +53,48 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       o.command.push_back(a);
       continue;
     }
-    if (a == "--headless") o.headless = true;
-    else if (a == "--fullscreen") o.fullscreen = true;
-    else if (a == "--demo") o.demo = true;
-    else if (a == "--trace") o.trace = true;
-    else if (a == "--draw") o.draw = true;
-    else if (a == "--help" || a == "-h") o.help = true;
+    if (a == "--headless")
+      o.headless = true;
+    else if (a == "--fullscreen")
+      o.fullscreen = true;
+    else if (a == "--demo")
+      o.demo = true;
+    else if (a == "--trace")
+      o.trace = true;
+    else if (a == "--draw")
+      o.draw = true;
+    else if (a == "--help" || a == "-h")
+      o.help = true;
     else if (a == "--frames" || a == "--seed" || a == "--fps") {
       const char* v = need(i, a.c_str());
       long n;
       if (!v) return std::nullopt;
-      if (!ParseLong(v, n) || n < 0) { error = a + " needs a non-negative integer"; return std::nullopt; }
-      if (a == "--frames") o.frames = n;
-      else if (a == "--seed") o.seed = uint64_t(n);
-      else if (n > 0) o.fps = int(n);
+      if (!ParseLong(v, n) || n < 0) {
+        error = a + " needs a non-negative integer";
+        return std::nullopt;
+      }
+      if (a == "--frames")
+        o.frames = n;
+      else if (a == "--seed")
+        o.seed = uint64_t(n);
+      else if (n > 0)
+        o.fps = int(n);
     } else if (a == "--seconds") {
       const char* v = need(i, "--seconds");
       if (!v) return std::nullopt;
       char* end = nullptr;
       double s = std::strtod(v, &end);
-      if (!*v || *end || s < 0) { error = "--seconds needs a non-negative number"; return std::nullopt; }
+      if (!*v || *end || s < 0) {
+        error = "--seconds needs a non-negative number";
+        return std::nullopt;
+      }
       o.seconds = s;
     } else if (a == "--size") {
       const char* v = need(i, "--size");
       int w = 0, h = 0;
       char x = 0;
-      if (!v || std::sscanf(v, "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w < 64 || h < 64 || w > 16384 || h > 16384) {
+      if (!v || std::sscanf(v, "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w < 64 || h < 64 || w > 16384 ||
+          h > 16384) {
         error = "--size needs WxH, for example 540x960";
         return std::nullopt;
       }

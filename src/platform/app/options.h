@@ -19,9 +19,9 @@ struct Options {
   std::optional<uint64_t> seed;
   std::optional<long> frames;
   std::optional<double> seconds;
-  std::string dataDir;    // --data-dir; empty: the default data directory
-  std::string script;     // --script FILE
-  std::string stateOut;   // --state-out FILE
+  std::string dataDir;               // --data-dir; empty: the default data directory
+  std::string script;                // --script FILE
+  std::string stateOut;              // --state-out FILE
   std::vector<std::string> command;  // a subcommand and its arguments ("prefs list")
 };
 

@@ -6,7 +6,6 @@
 
 #include "platform/anim/animation_system.h"
 #include "platform/audio/audio_system.h"
-#include "platform/tween/tween_system.h"
 #include "platform/canvas/canvas_system.h"
 #include "platform/canvas/event_system.h"
 #include "platform/input/input.h"
@@ -17,6 +16,7 @@
 #include "platform/render/window.h"
 #include "platform/scene/log.h"
 #include "platform/scene/world.h"
+#include "platform/tween/tween_system.h"
 
 namespace zen {
 

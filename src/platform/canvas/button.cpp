@@ -17,11 +17,14 @@ bool Button::IsInteractable() const {
   if (!interactable_ || !isActiveAndEnabled()) return false;
   for (const Transform* t = &transform(); t; t = t->parent())
     for (auto& c : t->gameObject().components())
-      if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->enabled() && !g->interactable) return false;
+      if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->enabled() && !g->interactable)
+        return false;
   return true;
 }
 
-void Button::AddPersistentListener(std::function<void()> fn) { persistent_.push_back({nullptr, nullptr, std::move(fn)}); }
+void Button::AddPersistentListener(std::function<void()> fn) {
+  persistent_.push_back({nullptr, nullptr, std::move(fn)});
+}
 
 Graphic* Button::Target() const { return targetGraphic ? targetGraphic.get() : GetComponent<Graphic>(); }
 
@@ -29,8 +32,10 @@ void Button::Click() {
   if (!IsInteractable()) return;
   for (size_t i = 0; i < persistent_.size(); ++i) {
     Persistent& p = persistent_[i];
-    if (p.free) p.free();
-    else if (Component* c = p.target.get()) p.call(*c);
+    if (p.free)
+      p.free();
+    else if (Component* c = p.target.get())
+      p.call(*c);
   }
   onClick.Invoke();
 }
@@ -43,7 +48,10 @@ void Button::OnPointerClick(PointerEventData&) { Click(); }
 
 void Button::LateUpdate() {
   if (Graphic* g = Target())
-    g->tint = !IsInteractable() ? disabledColor : pressed_ ? pressedColor : hovered_ ? highlightedColor : normalColor;
+    g->tint = !IsInteractable() ? disabledColor
+              : pressed_        ? pressedColor
+              : hovered_        ? highlightedColor
+                                : normalColor;
 }
 
 void Button::OnDisable() {

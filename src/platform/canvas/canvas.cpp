@@ -45,7 +45,8 @@ void Canvas::ApplyRootLayout() {
   if (t.localScale() != Vec3(s, s, 1)) t.SetLocalScale({s, s, 1});
   if (t.position() != centre) t.SetPosition(centre);
   if (!(t.rotation() == Quat::Identity())) t.SetRotation(Quat::Identity());
-  if (auto* rt = GetComponent<RectTransform>(); rt && rt->pivot() != Vec2(0.5f, 0.5f)) rt->SetPivot({0.5f, 0.5f});
+  if (auto* rt = GetComponent<RectTransform>(); rt && rt->pivot() != Vec2(0.5f, 0.5f))
+    rt->SetPivot({0.5f, 0.5f});
 }
 
 void Canvas::OnEnable() {
@@ -69,7 +70,8 @@ void Canvas::OnEnable() {
 }
 
 void Canvas::OnDisable() {
-  if (auto* rt = GetComponent<RectTransform>(); rt && rt->drivingCanvas() == this) rt->SetDrivenByCanvas(nullptr);
+  if (auto* rt = GetComponent<RectTransform>(); rt && rt->drivingCanvas() == this)
+    rt->SetDrivenByCanvas(nullptr);
   if (root_)
     if (auto* cs = gameObject().world().GetSubsystem<CanvasSystem>()) cs->Unregister(this);
   root_ = false;

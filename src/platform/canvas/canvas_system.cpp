@@ -24,7 +24,8 @@ void CanvasSystem::SortCanvases() {
     return a->enableSerial() < b->enableSerial();
   };
   for (size_t i = 1; i < canvases_.size(); ++i)
-    for (size_t j = i; j > 0 && before(canvases_[j], canvases_[j - 1]); --j) std::swap(canvases_[j], canvases_[j - 1]);
+    for (size_t j = i; j > 0 && before(canvases_[j], canvases_[j - 1]); --j)
+      std::swap(canvases_[j], canvases_[j - 1]);
 }
 
 const std::vector<Canvas*>& CanvasSystem::canvases() {
@@ -47,7 +48,8 @@ const std::vector<UiDrawList>& CanvasSystem::BuildDrawLists() {
       ctx.localToScreen = rt.transform().localToWorldMatrix();
       ctx.screenHeight = screenH;
       ctx.alpha = st.alpha;
-      if (st.clip.z >= st.clip.x) ctx.clip = {st.clip.x, screenH - st.clip.w, st.clip.z - st.clip.x, st.clip.w - st.clip.y};
+      if (st.clip.z >= st.clip.x)
+        ctx.clip = {st.clip.x, screenH - st.clip.w, st.clip.z - st.clip.x, st.clip.w - st.clip.y};
       const Mat4& m = ctx.localToScreen;
       ctx.pixelScale = std::sqrt(m.m[0][0] * m.m[0][0] + m.m[0][1] * m.m[0][1]);
       g.Populate(list, r, ctx);

@@ -11,7 +11,9 @@
 namespace zen {
 
 namespace {
-CanvasSystem* Canvases() { return World::Current() ? World::Current()->GetSubsystem<CanvasSystem>() : nullptr; }
+CanvasSystem* Canvases() {
+  return World::Current() ? World::Current()->GetSubsystem<CanvasSystem>() : nullptr;
+}
 }  // namespace
 
 EventSystem* EventSystem::current() {
@@ -81,7 +83,9 @@ void EventSystem::Down(Vec2 p, int button) {
   data_.pointerPress = down ? down : click;
   data_.pointerDrag = FindHandler(hit, "OnDrag");
   Canvas* canvas = hit ? hit->GetComponentInParent<Canvas>() : nullptr;
-  data_.pressEventCamera = canvas && canvas->renderMode == CanvasRenderMode::ScreenSpaceCamera ? canvas->worldCamera.get() : nullptr;
+  data_.pressEventCamera = canvas && canvas->renderMode == CanvasRenderMode::ScreenSpaceCamera
+                               ? canvas->worldCamera.get()
+                               : nullptr;
   clickHandler_ = click;
   eligibleForClick_ = click != nullptr;
   pressed_ = true;

@@ -49,7 +49,8 @@ std::shared_ptr<Font> Font::Load(const std::string& assetsPath, float bakePixelH
     stbtt_pack_context pc;
     if (!stbtt_PackBegin(&pc, f->atlas_.data(), size, size, 0, 2, nullptr)) continue;
     stbtt_PackSetOversampling(&pc, 2, 2);
-    int ok = stbtt_PackFontRange(&pc, bytes, 0, bakePixelHeight, int(kFirst), int(packed.size()), packed.data());
+    int ok =
+        stbtt_PackFontRange(&pc, bytes, 0, bakePixelHeight, int(kFirst), int(packed.size()), packed.data());
     stbtt_PackEnd(&pc);
     if (ok) {
       f->atlasW_ = f->atlasH_ = size;
@@ -74,10 +75,16 @@ Font* Font::Default(FontStyle style) {
   static std::shared_ptr<Font> normal, bold;
   static bool triedNormal = false, triedBold = false;
   if (style == FontStyle::Bold) {
-    if (!triedBold) { triedBold = true; bold = Load("fonts/Quicksand-Bold.ttf"); }
+    if (!triedBold) {
+      triedBold = true;
+      bold = Load("fonts/Quicksand-Bold.ttf");
+    }
     if (bold) return bold.get();
   }
-  if (!triedNormal) { triedNormal = true; normal = Load("fonts/Quicksand-Regular.ttf"); }
+  if (!triedNormal) {
+    triedNormal = true;
+    normal = Load("fonts/Quicksand-Regular.ttf");
+  }
   return normal.get();
 }
 

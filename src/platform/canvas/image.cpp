@@ -28,12 +28,16 @@ void Image::AddShaped(UiDrawList& out, const UiDrawContext& ctx, const UiRect& r
   UiQuad& q = AddQuad(out, ctx, r, uv, c);
   q.texture = sprite.texture;
   switch (shape) {
-    case ImageShape::Rect: q.shape = UiShape::Rect; break;
+    case ImageShape::Rect:
+      q.shape = UiShape::Rect;
+      break;
     case ImageShape::RoundedRect:
       q.shape = UiShape::RoundedRect;
       q.radius = std::min(radius, 0.5f * std::min(r.width, r.height)) * ctx.pixelScale;
       break;
-    case ImageShape::Circle: q.shape = UiShape::Circle; break;
+    case ImageShape::Circle:
+      q.shape = UiShape::Circle;
+      break;
   }
 }
 
@@ -42,13 +46,17 @@ void Image::Populate(UiDrawList& out, const UiRect& rect, const UiDrawContext& c
   if (c.a <= 0) return;
   switch (type) {
     case ImageType::Sliced:
-      if (hasSprite() && (sprite.border.x > 0 || sprite.border.y > 0 || sprite.border.z > 0 || sprite.border.w > 0)) {
+      if (hasSprite() &&
+          (sprite.border.x > 0 || sprite.border.y > 0 || sprite.border.z > 0 || sprite.border.w > 0)) {
         AddSliced(out, ctx, rect, c);
         return;
       }
       break;
-    case ImageType::Filled: AddFilled(out, ctx, AspectFitted(rect), c); return;
-    case ImageType::Simple: break;
+    case ImageType::Filled:
+      AddFilled(out, ctx, AspectFitted(rect), c);
+      return;
+    case ImageType::Simple:
+      break;
   }
   AddShaped(out, ctx, type == ImageType::Simple ? AspectFitted(rect) : rect, sprite.uv, c);
 }
@@ -59,8 +67,16 @@ void Image::AddSliced(UiDrawList& out, const UiDrawContext& ctx, const UiRect& r
   // Border sizes in local units; shrunk together when the rectangle is smaller than both borders.
   float L = sprite.border.x * unitsPerPixel, B = sprite.border.y * unitsPerPixel;
   float R = sprite.border.z * unitsPerPixel, T = sprite.border.w * unitsPerPixel;
-  if (L + R > r.width && L + R > 0) { float k = r.width / (L + R); L *= k; R *= k; }
-  if (B + T > r.height && B + T > 0) { float k = r.height / (B + T); B *= k; T *= k; }
+  if (L + R > r.width && L + R > 0) {
+    float k = r.width / (L + R);
+    L *= k;
+    R *= k;
+  }
+  if (B + T > r.height && B + T > 0) {
+    float k = r.height / (B + T);
+    B *= k;
+    T *= k;
+  }
   float xs[4] = {r.xMin(), r.xMin() + L, r.xMax() - R, r.xMax()};
   float ys[4] = {r.yMin(), r.yMin() + B, r.yMax() - T, r.yMax()};  // bottom to top
   Vec4 uv = sprite.uv;
@@ -105,7 +121,10 @@ void Image::AddFilled(UiDrawList& out, const UiDrawContext& ctx, const UiRect& r
       AddShaped(out, ctx, part, uv, c);
       return;
     case FillMethod::Radial360: {
-      if (amount >= 1) { AddShaped(out, ctx, r, uv, c); return; }
+      if (amount >= 1) {
+        AddShaped(out, ctx, r, uv, c);
+        return;
+      }
       UiQuad& q = AddQuad(out, ctx, r, uv, c);
       q.texture = sprite.texture;
       q.shape = shape == ImageShape::Circle ? UiShape::Circle : UiShape::Rect;

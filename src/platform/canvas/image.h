@@ -16,7 +16,12 @@ enum class ImageType : uint8_t {
 enum class FillMethod : uint8_t { Horizontal, Vertical, Radial360 };
 
 /// Horizontal: Left = 0, Right = 1. Vertical: Bottom = 0, Top = 1. Radial360: Top = 0 (clockwise).
-enum FillOrigin : int { FILL_ORIGIN_LEFT = 0, FILL_ORIGIN_RIGHT = 1, FILL_ORIGIN_BOTTOM = 0, FILL_ORIGIN_TOP = 1 };
+enum FillOrigin : int {
+  FILL_ORIGIN_LEFT = 0,
+  FILL_ORIGIN_RIGHT = 1,
+  FILL_ORIGIN_BOTTOM = 0,
+  FILL_ORIGIN_TOP = 1
+};
 
 enum class ImageShape : uint8_t {
   Rect,

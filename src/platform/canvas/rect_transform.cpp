@@ -82,14 +82,16 @@ void RectTransform::LayoutIn(const UiRect& parentRect) {
 void RectTransform::ForceLayout() {
   if (Transform* p = transform().parent())
     if (auto* prt = p->gameObject().GetComponent<RectTransform>()) prt->ForceLayout();
-  if (drivingCanvas_) drivingCanvas_->ApplyRootLayout();
-  else LayoutIn(ParentRect());
+  if (drivingCanvas_)
+    drivingCanvas_->ApplyRootLayout();
+  else
+    LayoutIn(ParentRect());
 }
 
-#define ZEN_RT_SETTER(...)       \
-  UiRect pr = ParentRect();      \
-  AdoptTransformMove(pr);        \
-  __VA_ARGS__;                   \
+#define ZEN_RT_SETTER(...)  \
+  UiRect pr = ParentRect(); \
+  AdoptTransformMove(pr);   \
+  __VA_ARGS__;              \
   WritePosition(pr)
 
 void RectTransform::SetAnchorMin(Vec2 v) { ZEN_RT_SETTER(anchorMin_ = v); }

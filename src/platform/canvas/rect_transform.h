@@ -89,7 +89,7 @@ class RectTransform : public Component {
   Vec2 pivot_{0.5f, 0.5f};
   Vec2 sizeDelta_{100, 100};
   Vec2 anchoredPosition_;
-  Vec2 written_;         // local x, y last written to the Transform
+  Vec2 written_;  // local x, y last written to the Transform
   bool hasWritten_ = false;
   Canvas* drivingCanvas_ = nullptr;
 };

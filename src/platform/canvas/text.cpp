@@ -72,11 +72,15 @@ void Text::Parse(float baseSize) {
       if (close != std::string_view::npos) {
         std::string_view tag = s.substr(i + 1, close - i - 1);
         bool handled = true;
-        if (tag == "b") ++boldDepth;
-        else if (tag == "/b") boldDepth = std::max(boldDepth - 1, fontStyle == FontStyle::Bold ? 1 : 0);
-        else if (tag == "i" || tag == "/i") {}
-        else if (tag == "/color") colorTop = std::max(colorTop - 1, 0);
-        else if (tag == "/size") sizeTop = std::max(sizeTop - 1, 0);
+        if (tag == "b")
+          ++boldDepth;
+        else if (tag == "/b")
+          boldDepth = std::max(boldDepth - 1, fontStyle == FontStyle::Bold ? 1 : 0);
+        else if (tag == "i" || tag == "/i") {
+        } else if (tag == "/color")
+          colorTop = std::max(colorTop - 1, 0);
+        else if (tag == "/size")
+          sizeTop = std::max(sizeTop - 1, 0);
         else if (StartsWith(tag, 0, "color=#")) {
           Color c;
           handled = ParseHexColor(tag.substr(7), &c) && colorTop < kDepth;
@@ -85,7 +89,10 @@ void Text::Parse(float baseSize) {
           float n = 0;
           bool digits = tag.size() > 5;
           for (size_t k = 5; k < tag.size(); ++k) {
-            if (tag[k] < '0' || tag[k] > '9') { digits = false; break; }
+            if (tag[k] < '0' || tag[k] > '9') {
+              digits = false;
+              break;
+            }
             n = n * 10 + float(tag[k] - '0');
           }
           handled = digits && n > 0 && sizeTop < kDepth;
@@ -170,7 +177,9 @@ void Text::Place(const UiRect& r, float totalHeight) {
   glyphs_.clear();
   int a = int(alignment);
   int row = a / 3, col = a % 3;
-  float top = row == 0 ? r.yMax() : row == 1 ? r.yMax() - (r.height - totalHeight) * 0.5f : r.yMin() + totalHeight;
+  float top = row == 0   ? r.yMax()
+              : row == 1 ? r.yMax() - (r.height - totalHeight) * 0.5f
+                         : r.yMin() + totalHeight;
   Font* regular = FontFor(false);
   for (const Line& l : lines_) {
     float size = 0;
@@ -200,7 +209,8 @@ void Text::Place(const UiRect& r, float totalHeight) {
 }
 
 const std::vector<Text::PlacedGlyph>& Text::Layout(const UiRect& r) {
-  Key k{version_, fontSize, bestFitMinSize, fontStyle, alignment, wrap, bestFit, richText, lineSpacing, r.width, r.height};
+  Key k{version_, fontSize, bestFitMinSize, fontStyle, alignment, wrap,
+        bestFit,  richText, lineSpacing,    r.width,   r.height};
   if (k == key_) return glyphs_;
   key_ = k;
   glyphs_.clear();

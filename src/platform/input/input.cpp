@@ -59,8 +59,10 @@ void ApplyTouch(InputState& s, const QueuedInput& e) {
     case TouchPhase::Canceled:
       if (i < 0) return;
       s.touches[i].touch.position = e.position;
-      if (s.touches[i].touch.phase == TouchPhase::Began) s.touches[i].endNextFrame = true;
-      else s.touches[i].touch.phase = e.phase;
+      if (s.touches[i].touch.phase == TouchPhase::Began)
+        s.touches[i].endNextFrame = true;
+      else
+        s.touches[i].touch.phase = e.phase;
       return;
     case TouchPhase::Stationary:
       return;
@@ -126,15 +128,23 @@ void RollInput() {
           s.frameEvents.push_back({PointerEvent::Kind::Up, e.code, e.position});
         }
         break;
-      case QueuedInput::Kind::Key: SetKey(s, e.code, e.down); break;
-      case QueuedInput::Kind::Wheel: s.wheel += e.value; break;
-      case QueuedInput::Kind::Touch: ApplyTouch(s, e); break;
+      case QueuedInput::Kind::Key:
+        SetKey(s, e.code, e.down);
+        break;
+      case QueuedInput::Kind::Wheel:
+        s.wheel += e.value;
+        break;
+      case QueuedInput::Kind::Touch:
+        ApplyTouch(s, e);
+        break;
       case QueuedInput::Kind::Back:
         s.back = true;
         s.keyDown[size_t(KeyCode::Escape)] = true;
         s.keyUp[size_t(KeyCode::Escape)] = true;
         break;
-      case QueuedInput::Kind::Quit: s.quit = true; break;
+      case QueuedInput::Kind::Quit:
+        s.quit = true;
+        break;
     }
   }
   s.queue.clear();

@@ -15,9 +15,7 @@ void InputFeed::PointerMove(float x, float y) {
 void InputFeed::PointerUp(float x, float y, int button) {
   internal::Enqueue({QueuedInput::Kind::PointerUp, button, false, TouchPhase::Ended, {x, y}});
 }
-void InputFeed::Key(KeyCode code, bool down) {
-  internal::Enqueue({QueuedInput::Kind::Key, int(code), down});
-}
+void InputFeed::Key(KeyCode code, bool down) { internal::Enqueue({QueuedInput::Kind::Key, int(code), down}); }
 void InputFeed::Wheel(float dy) {
   QueuedInput e{QueuedInput::Kind::Wheel};
   e.value = dy;

@@ -31,10 +31,22 @@ void NavMeshAgent::OnDisable() {
 }
 
 void NavMeshAgent::MarkParamsDirty() { paramsDirty_ = true; }
-void NavMeshAgent::SetSpeed(float v) { speed_ = std::max(0.f, v); MarkParamsDirty(); }
-void NavMeshAgent::SetAcceleration(float v) { acceleration_ = std::max(0.f, v); MarkParamsDirty(); }
-void NavMeshAgent::SetRadius(float v) { radius_ = std::max(0.01f, v); MarkParamsDirty(); }
-void NavMeshAgent::SetHeight(float v) { height_ = std::max(0.01f, v); MarkParamsDirty(); }
+void NavMeshAgent::SetSpeed(float v) {
+  speed_ = std::max(0.f, v);
+  MarkParamsDirty();
+}
+void NavMeshAgent::SetAcceleration(float v) {
+  acceleration_ = std::max(0.f, v);
+  MarkParamsDirty();
+}
+void NavMeshAgent::SetRadius(float v) {
+  radius_ = std::max(0.01f, v);
+  MarkParamsDirty();
+}
+void NavMeshAgent::SetHeight(float v) {
+  height_ = std::max(0.01f, v);
+  MarkParamsDirty();
+}
 
 bool NavMeshAgent::SetDestination(const Vec3& target) {
   if (!system_ || registry_ < 0) {

@@ -86,7 +86,7 @@ class NavMeshAgent : public Component {
   bool wantsPath_ = false;  // a destination waits for the agent to be placed
   bool pathPending_ = false;
   bool isStopped_ = false;
-  bool arrived_ = false;    // held still within stoppingDistance
+  bool arrived_ = false;  // held still within stoppingDistance
   bool paramsDirty_ = false;
   bool placeFailed_ = false;
   bool placedOnce_ = false;

@@ -126,9 +126,11 @@ std::unique_ptr<NavMeshData> NavMeshData::Bake(const NavBuildInput& input, const
   RecastScratch r;
   std::vector<unsigned char> areas(size_t(std::max(nground, nblocking)), RC_NULL_AREA);
   r.solid = rcAllocHeightfield();
-  if (!r.solid || !rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+  if (!r.solid ||
+      !rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
     return Fail("heightfield");
-  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, ground.data(), nground, areas.data());
+  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, ground.data(), nground,
+                          areas.data());
   if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, ground.data(), areas.data(), nground, *r.solid,
                             cfg.walkableClimb))
     return Fail("rasterising the ground");
@@ -154,11 +156,12 @@ std::unique_ptr<NavMeshData> NavMeshData::Bake(const NavBuildInput& input, const
   r.pmesh = rcAllocPolyMesh();
   if (!r.pmesh || !rcBuildPolyMesh(&ctx, *r.cset, cfg.maxVertsPerPoly, *r.pmesh)) return Fail("polygons");
   r.dmesh = rcAllocPolyMeshDetail();
-  if (!r.dmesh || !rcBuildPolyMeshDetail(&ctx, *r.pmesh, *r.chf, cfg.detailSampleDist, cfg.detailSampleMaxError,
-                                         *r.dmesh))
+  if (!r.dmesh || !rcBuildPolyMeshDetail(&ctx, *r.pmesh, *r.chf, cfg.detailSampleDist,
+                                         cfg.detailSampleMaxError, *r.dmesh))
     return Fail("detail mesh");
   if (r.pmesh->npolys == 0) {
-    Log::Warning("NavMesh bake failed: the geometry has no walkable surface (check that ground faces wind upwards)");
+    Log::Warning(
+        "NavMesh bake failed: the geometry has no walkable surface (check that ground faces wind upwards)");
     return nullptr;
   }
   // Queries skip polygons whose flags the filter excludes; 0 would exclude everything.
@@ -251,7 +254,8 @@ bool NavMeshData::CalculatePath(const Vec3& from, const Vec3& to, NavMeshPath& p
   dtPolyRef polys[kMaxPathPolys];
   int npolys = 0;
   const float fa[3] = {a.x, a.y, a.z}, fb[3] = {b.x, b.y, b.z};
-  if (dtStatusFailed(m.query->findPath(ra, rb, fa, fb, &m.filter, polys, &npolys, kMaxPathPolys)) || npolys == 0)
+  if (dtStatusFailed(m.query->findPath(ra, rb, fa, fb, &m.filter, polys, &npolys, kMaxPathPolys)) ||
+      npolys == 0)
     return false;
   // A partial path ends at the reachable point nearest the goal.
   float end[3] = {fb[0], fb[1], fb[2]};

@@ -29,7 +29,10 @@ enum class NavMeshPathStatus { PathComplete, PathPartial, PathInvalid };
 struct NavMeshPath {
   std::vector<Vec3> corners;
   NavMeshPathStatus status = NavMeshPathStatus::PathInvalid;
-  void ClearCorners() { corners.clear(); status = NavMeshPathStatus::PathInvalid; }
+  void ClearCorners() {
+    corners.clear();
+    status = NavMeshPathStatus::PathInvalid;
+  }
 };
 
 class NavMeshData {

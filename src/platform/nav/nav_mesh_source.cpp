@@ -19,7 +19,8 @@ void NavMeshSource::AppendTo(NavBuildInput& input) const {
     return;
   }
   if (indices.size() % 3 != 0) {
-    Log::Warningf("NavMeshSource '%s': index count %zu is not a multiple of 3", name().c_str(), indices.size());
+    Log::Warningf("NavMeshSource '%s': index count %zu is not a multiple of 3", name().c_str(),
+                  indices.size());
     return;
   }
   const int base = int(input.vertices.size());

@@ -9,8 +9,9 @@ namespace zen {
 
 NavBuildInput NavMeshSurface::CollectSources() const {
   NavBuildInput input;
-  std::vector<NavMeshSource*> sources = collectChildrenOnly ? gameObject().GetComponentsInChildren<NavMeshSource>()
-                                                            : gameObject().world().FindObjectsOfType<NavMeshSource>();
+  std::vector<NavMeshSource*> sources = collectChildrenOnly
+                                            ? gameObject().GetComponentsInChildren<NavMeshSource>()
+                                            : gameObject().world().FindObjectsOfType<NavMeshSource>();
   for (NavMeshSource* s : sources)
     if (s->isActiveAndEnabled()) s->AppendTo(input);
   return input;

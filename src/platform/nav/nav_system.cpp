@@ -97,8 +97,8 @@ struct NavSystem::Impl {
     Vec3 q;
     if (!Nearest(from, a.radius_, a.height_, q)) {
       if (!a.placeFailed_)
-        Log::Warningf("NavMeshAgent '%s': no navigation surface near (%.2f, %.2f, %.2f)", a.name().c_str(), from.x,
-                      from.y, from.z);
+        Log::Warningf("NavMeshAgent '%s': no navigation surface near (%.2f, %.2f, %.2f)", a.name().c_str(),
+                      from.x, from.y, from.z);
       a.placeFailed_ = true;
       a.placeFailedVersion_ = a.transform().changeVersion();
       return false;
@@ -239,7 +239,8 @@ struct NavSystem::Impl {
       prev = c;
     }
     // The crowd keeps only the next few corners; beyond them count the straight line.
-    if (ag.ncorners == 0 || !(ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)) d += dtVdist(prev, ag.targetPos);
+    if (ag.ncorners == 0 || !(ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END))
+      d += dtVdist(prev, ag.targetPos);
     return d;
   }
 };

@@ -8,7 +8,10 @@ namespace zen {
 class BoxCollider : public Collider {
  public:
   Vec3 size() const { return size_; }
-  void SetSize(const Vec3& s) { size_ = s; MarkShapeDirty(); }
+  void SetSize(const Vec3& s) {
+    size_ = s;
+    MarkShapeDirty();
+  }
   ColliderShape shape() const override {
     ColliderShape s;
     s.kind = ColliderShape::Box;

@@ -8,12 +8,21 @@ namespace zen {
 class CapsuleCollider : public Collider {
  public:
   float radius() const { return radius_; }
-  void SetRadius(float r) { radius_ = r; MarkShapeDirty(); }
+  void SetRadius(float r) {
+    radius_ = r;
+    MarkShapeDirty();
+  }
   float height() const { return height_; }
-  void SetHeight(float h) { height_ = h; MarkShapeDirty(); }
+  void SetHeight(float h) {
+    height_ = h;
+    MarkShapeDirty();
+  }
   /// 0 = x, 1 = y, 2 = z.
   int direction() const { return direction_; }
-  void SetDirection(int d) { direction_ = d < 0 || d > 2 ? 1 : d; MarkShapeDirty(); }
+  void SetDirection(int d) {
+    direction_ = d < 0 || d > 2 ? 1 : d;
+    MarkShapeDirty();
+  }
   ColliderShape shape() const override {
     ColliderShape s;
     s.kind = ColliderShape::Capsule;

@@ -10,16 +10,31 @@ namespace zen {
 class CharacterJoint : public Joint {
  public:
   Vec3 swingAxis() const { return swingAxis_; }
-  void SetSwingAxis(const Vec3& a) { swingAxis_ = a; MarkDirty(); }
+  void SetSwingAxis(const Vec3& a) {
+    swingAxis_ = a;
+    MarkDirty();
+  }
   SoftJointLimit lowTwistLimit() const { return lowTwistLimit_; }
-  void SetLowTwistLimit(const SoftJointLimit& l) { lowTwistLimit_ = l; MarkDirty(); }
+  void SetLowTwistLimit(const SoftJointLimit& l) {
+    lowTwistLimit_ = l;
+    MarkDirty();
+  }
   SoftJointLimit highTwistLimit() const { return highTwistLimit_; }
-  void SetHighTwistLimit(const SoftJointLimit& l) { highTwistLimit_ = l; MarkDirty(); }
+  void SetHighTwistLimit(const SoftJointLimit& l) {
+    highTwistLimit_ = l;
+    MarkDirty();
+  }
   /// Swing about swingAxis.
   SoftJointLimit swing1Limit() const { return swing1Limit_; }
-  void SetSwing1Limit(const SoftJointLimit& l) { swing1Limit_ = l; MarkDirty(); }
+  void SetSwing1Limit(const SoftJointLimit& l) {
+    swing1Limit_ = l;
+    MarkDirty();
+  }
   SoftJointLimit swing2Limit() const { return swing2Limit_; }
-  void SetSwing2Limit(const SoftJointLimit& l) { swing2Limit_ = l; MarkDirty(); }
+  void SetSwing2Limit(const SoftJointLimit& l) {
+    swing2Limit_ = l;
+    MarkDirty();
+  }
 
  private:
   Vec3 swingAxis_{0, 1, 0};

@@ -93,11 +93,17 @@ Vec3 Collider::ClosestPoint(const Vec3& p) const {
     }
     case ColliderShape::ConvexMesh: {
       // The hull's bounding box: close enough for explosions, which is what this serves.
-      if (!s.points || s.points->empty()) { q = Vec3{}; break; }
+      if (!s.points || s.points->empty()) {
+        q = Vec3{};
+        break;
+      }
       Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
       for (const Vec3& v : *s.points) {
         Vec3 w = Scale(v - s.center, sc);
-        for (int i = 0; i < 3; ++i) { lo[i] = std::min(lo[i], w[i]); hi[i] = std::max(hi[i], w[i]); }
+        for (int i = 0; i < 3; ++i) {
+          lo[i] = std::min(lo[i], w[i]);
+          hi[i] = std::max(hi[i], w[i]);
+        }
       }
       for (int i = 0; i < 3; ++i) q[i] = std::clamp(local[i], lo[i], hi[i]);
       break;

@@ -30,7 +30,10 @@ class ConfigurableJoint : public Joint {
  public:
   /// The joint frame's y axis (z is x × y).
   Vec3 secondaryAxis() const { return secondaryAxis_; }
-  void SetSecondaryAxis(const Vec3& a) { secondaryAxis_ = a; MarkDirty(); }
+  void SetSecondaryAxis(const Vec3& a) {
+    secondaryAxis_ = a;
+    MarkDirty();
+  }
 
   ConfigurableJointMotion xMotion() const { return motion_[0]; }
   ConfigurableJointMotion yMotion() const { return motion_[1]; }
@@ -46,33 +49,66 @@ class ConfigurableJoint : public Joint {
   void SetAngularZMotion(ConfigurableJointMotion m) { SetMotion(5, m); }
   /// Motion of axis 0..5 (x, y, z, angular x, y, z).
   ConfigurableJointMotion motion(int axis) const { return motion_[axis]; }
-  void SetMotion(int axis, ConfigurableJointMotion m) { motion_[axis] = m; MarkDirty(); }
+  void SetMotion(int axis, ConfigurableJointMotion m) {
+    motion_[axis] = m;
+    MarkDirty();
+  }
 
   SoftJointLimit linearLimit() const { return linearLimit_; }
-  void SetLinearLimit(const SoftJointLimit& l) { linearLimit_ = l; MarkDirty(); }
+  void SetLinearLimit(const SoftJointLimit& l) {
+    linearLimit_ = l;
+    MarkDirty();
+  }
   SoftJointLimit lowAngularXLimit() const { return lowAngularXLimit_; }
-  void SetLowAngularXLimit(const SoftJointLimit& l) { lowAngularXLimit_ = l; MarkDirty(); }
+  void SetLowAngularXLimit(const SoftJointLimit& l) {
+    lowAngularXLimit_ = l;
+    MarkDirty();
+  }
   SoftJointLimit highAngularXLimit() const { return highAngularXLimit_; }
-  void SetHighAngularXLimit(const SoftJointLimit& l) { highAngularXLimit_ = l; MarkDirty(); }
+  void SetHighAngularXLimit(const SoftJointLimit& l) {
+    highAngularXLimit_ = l;
+    MarkDirty();
+  }
   /// Symmetric limit about y; at most 89 degrees (the middle Euler axis of the constraint).
   SoftJointLimit angularYLimit() const { return angularYLimit_; }
-  void SetAngularYLimit(const SoftJointLimit& l) { angularYLimit_ = l; MarkDirty(); }
+  void SetAngularYLimit(const SoftJointLimit& l) {
+    angularYLimit_ = l;
+    MarkDirty();
+  }
   SoftJointLimit angularZLimit() const { return angularZLimit_; }
-  void SetAngularZLimit(const SoftJointLimit& l) { angularZLimit_ = l; MarkDirty(); }
+  void SetAngularZLimit(const SoftJointLimit& l) {
+    angularZLimit_ = l;
+    MarkDirty();
+  }
 
   RotationDriveMode rotationDriveMode() const { return rotationDriveMode_; }
-  void SetRotationDriveMode(RotationDriveMode m) { rotationDriveMode_ = m; MarkDriveDirty(); }
+  void SetRotationDriveMode(RotationDriveMode m) {
+    rotationDriveMode_ = m;
+    MarkDriveDirty();
+  }
   JointDrive angularXDrive() const { return angularXDrive_; }
-  void SetAngularXDrive(const JointDrive& d) { angularXDrive_ = d; MarkDriveDirty(); }
+  void SetAngularXDrive(const JointDrive& d) {
+    angularXDrive_ = d;
+    MarkDriveDirty();
+  }
   JointDrive angularYZDrive() const { return angularYZDrive_; }
-  void SetAngularYZDrive(const JointDrive& d) { angularYZDrive_ = d; MarkDriveDirty(); }
+  void SetAngularYZDrive(const JointDrive& d) {
+    angularYZDrive_ = d;
+    MarkDriveDirty();
+  }
   JointDrive slerpDrive() const { return slerpDrive_; }
-  void SetSlerpDrive(const JointDrive& d) { slerpDrive_ = d; MarkDriveDirty(); }
+  void SetSlerpDrive(const JointDrive& d) {
+    slerpDrive_ = d;
+    MarkDriveDirty();
+  }
   /// Rotation the drives pull towards, in joint space, relative to the rest pose. As in the usual
   /// convention the body turns by the inverse: Inverse(desiredLocal) * restLocal (in joint space)
   /// turns the body to desiredLocal.
   Quat targetRotation() const { return targetRotation_; }
-  void SetTargetRotation(const Quat& q) { targetRotation_ = q; MarkDriveDirty(); }
+  void SetTargetRotation(const Quat& q) {
+    targetRotation_ = q;
+    MarkDriveDirty();
+  }
 
  private:
   Vec3 secondaryAxis_{0, 1, 0};

@@ -53,12 +53,33 @@ void Joint::SetConnectedBody(Rigidbody* rb) {
   MarkDirty();
 }
 
-void Joint::SetAnchor(const Vec3& a) { anchor_ = a; MarkDirty(); }
-void Joint::SetConnectedAnchor(const Vec3& a) { connectedAnchor_ = a; MarkDirty(); }
-void Joint::SetAutoConfigureConnectedAnchor(bool a) { autoConfigureConnectedAnchor_ = a; MarkDirty(); }
-void Joint::SetAxis(const Vec3& a) { axis_ = a; MarkDirty(); }
-void Joint::SetBreakForce(float f) { breakForce_ = f; MarkDirty(); }
-void Joint::SetBreakTorque(float t) { breakTorque_ = t; MarkDirty(); }
-void Joint::SetEnableCollision(bool e) { enableCollision_ = e; MarkDirty(); }
+void Joint::SetAnchor(const Vec3& a) {
+  anchor_ = a;
+  MarkDirty();
+}
+void Joint::SetConnectedAnchor(const Vec3& a) {
+  connectedAnchor_ = a;
+  MarkDirty();
+}
+void Joint::SetAutoConfigureConnectedAnchor(bool a) {
+  autoConfigureConnectedAnchor_ = a;
+  MarkDirty();
+}
+void Joint::SetAxis(const Vec3& a) {
+  axis_ = a;
+  MarkDirty();
+}
+void Joint::SetBreakForce(float f) {
+  breakForce_ = f;
+  MarkDirty();
+}
+void Joint::SetBreakTorque(float t) {
+  breakTorque_ = t;
+  MarkDirty();
+}
+void Joint::SetEnableCollision(bool e) {
+  enableCollision_ = e;
+  MarkDirty();
+}
 
 }  // namespace zen

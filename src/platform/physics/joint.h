@@ -7,15 +7,18 @@
 
 #include <limits>
 
+#include "platform/physics/rigidbody.h"
 #include "platform/scene/component.h"
 #include "platform/scene/math.h"
 #include "platform/scene/object.h"
-#include "platform/physics/rigidbody.h"
 
 namespace zen {
 
 class Rigidbody;
-namespace internal { struct JointSlot; struct PhysicsImpl; }
+namespace internal {
+struct JointSlot;
+struct PhysicsImpl;
+}  // namespace internal
 
 class Joint : public Component {
  public:

@@ -12,7 +12,10 @@ class MeshCollider : public Collider {
  public:
   const std::vector<Vec3>& points() const { return points_; }
   /// The hull's points, typically the mesh vertices.
-  void SetPoints(std::vector<Vec3> p) { points_ = std::move(p); MarkShapeDirty(); }
+  void SetPoints(std::vector<Vec3> p) {
+    points_ = std::move(p);
+    MarkShapeDirty();
+  }
   bool convex() const { return true; }
   ColliderShape shape() const override {
     ColliderShape s;

@@ -28,7 +28,8 @@ LayerMatrix& Matrix() {
 bool gQueriesHitTriggers = false;
 
 bool HitsTriggers(QueryTriggerInteraction q) {
-  return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && gQueriesHitTriggers);
+  return q == QueryTriggerInteraction::Collide ||
+         (q == QueryTriggerInteraction::UseGlobal && gQueriesHitTriggers);
 }
 
 /// The physics of the current world, synchronised with the scene, or nullptr without a world.
@@ -81,7 +82,8 @@ struct AllRay : btCollisionWorld::AllHitsRayResultCallback {
 };
 
 struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
-  ClosestSweep(const btVector3& a, const btVector3& b, bool t) : ClosestConvexResultCallback(a, b), triggers(t) {}
+  ClosestSweep(const btVector3& a, const btVector3& b, bool t)
+      : ClosestConvexResultCallback(a, b), triggers(t) {}
   bool needsCollision(btBroadphaseProxy* p) const override {
     return InQueryLayers(p, m_collisionFilterMask) && PassesTriggerTest(p, triggers);
   }
@@ -125,7 +127,9 @@ bool FillHit(internal::PhysicsImpl& impl, const btCollisionObject* o, int child,
   return true;
 }
 
-float ClampDistance(float d) { return std::isfinite(d) ? std::clamp(d, 0.f, Physics::kMaxRayDistance) : Physics::kMaxRayDistance; }
+float ClampDistance(float d) {
+  return std::isfinite(d) ? std::clamp(d, 0.f, Physics::kMaxRayDistance) : Physics::kMaxRayDistance;
+}
 
 }  // namespace
 
@@ -194,8 +198,8 @@ void Physics::SetGravity(const Vec3& g) {
   if (World* w = World::Current()) w->GetOrAddSubsystem<PhysicsWorld>().SetGravity(g);
 }
 
-bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, int layerMask,
-                      QueryTriggerInteraction q) {
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
+                      int layerMask, QueryTriggerInteraction q) {
   internal::PhysicsImpl* impl = Synced();
   Vec3 dir = direction.Normalized();
   if (!impl || dir.SqrLength() == 0) return false;
@@ -216,7 +220,8 @@ bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistan
   return Raycast(origin, direction, hit, maxDistance, layerMask, q);
 }
 
-bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, QueryTriggerInteraction q) {
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
+                      QueryTriggerInteraction q) {
   return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask, q);
 }
 
@@ -234,22 +239,24 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& dire
   impl->world->rayTest(from, to, cb);
   for (int i = 0; i < cb.m_collisionObjects.size(); ++i) {
     RaycastHit h;
-    if (FillHit(*impl, cb.m_collisionObjects[i], cb.children[size_t(i)], cb.m_hitPointWorld[i], cb.m_hitNormalWorld[i],
-                cb.m_hitFractions[i] * len, h))
+    if (FillHit(*impl, cb.m_collisionObjects[i], cb.children[size_t(i)], cb.m_hitPointWorld[i],
+                cb.m_hitNormalWorld[i], cb.m_hitFractions[i] * len, h))
       hits.push_back(h);
   }
-  std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
   return hits;
 }
 
-bool Physics::SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit, float maxDistance,
-                         int layerMask, QueryTriggerInteraction q) {
+bool Physics::SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
+                         float maxDistance, int layerMask, QueryTriggerInteraction q) {
   internal::PhysicsImpl* impl = Synced();
   Vec3 dir = direction.Normalized();
   if (!impl || dir.SqrLength() == 0 || !(radius > 0)) return false;
   float len = ClampDistance(maxDistance);
   btSphereShape sphere(radius);
-  btTransform from(btQuaternion::getIdentity(), ToBt(origin)), to(btQuaternion::getIdentity(), ToBt(origin + dir * len));
+  btTransform from(btQuaternion::getIdentity(), ToBt(origin)),
+      to(btQuaternion::getIdentity(), ToBt(origin + dir * len));
   ClosestSweep cb(from.getOrigin(), to.getOrigin(), HitsTriggers(q));
   cb.m_collisionFilterGroup = -1;
   cb.m_collisionFilterMask = layerMask;
@@ -259,8 +266,8 @@ bool Physics::SphereCast(const Vec3& origin, float radius, const Vec3& direction
                  cb.m_closestHitFraction * len, hit);
 }
 
-int Physics::OverlapSphereNonAlloc(const Vec3& center, float radius, std::vector<Collider*>& out, int layerMask,
-                                   QueryTriggerInteraction q) {
+int Physics::OverlapSphereNonAlloc(const Vec3& center, float radius, std::vector<Collider*>& out,
+                                   int layerMask, QueryTriggerInteraction q) {
   out.clear();
   internal::PhysicsImpl* impl = Synced();
   if (!impl || !(radius > 0)) return 0;
@@ -272,11 +279,13 @@ int Physics::OverlapSphereNonAlloc(const Vec3& center, float radius, std::vector
   cb.m_collisionFilterGroup = -1;
   cb.m_collisionFilterMask = layerMask;
   impl->world->contactTest(&probe, cb);
-  std::sort(out.begin(), out.end(), [](Collider* a, Collider* b) { return a->instanceId() < b->instanceId(); });
+  std::sort(out.begin(), out.end(),
+            [](Collider* a, Collider* b) { return a->instanceId() < b->instanceId(); });
   return int(out.size());
 }
 
-std::vector<Collider*> Physics::OverlapSphere(const Vec3& center, float radius, int layerMask, QueryTriggerInteraction q) {
+std::vector<Collider*> Physics::OverlapSphere(const Vec3& center, float radius, int layerMask,
+                                              QueryTriggerInteraction q) {
   std::vector<Collider*> out;
   OverlapSphereNonAlloc(center, radius, out, layerMask, q);
   return out;

@@ -43,8 +43,8 @@ class Physics {
   static void SetGravity(const Vec3& g);
 
   /// Closest hit along the ray, on layers in `layerMask`.
-  static bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance = kMaxRayDistance,
-                      int layerMask = kDefaultRaycastLayers,
+  static bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
+                      float maxDistance = kMaxRayDistance, int layerMask = kDefaultRaycastLayers,
                       QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   static bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kMaxRayDistance,
                       int layerMask = kDefaultRaycastLayers,
@@ -54,7 +54,8 @@ class Physics {
                       QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   /// Every hit along the ray, nearest first.
   static std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction,
-                                            float maxDistance = kMaxRayDistance, int layerMask = kDefaultRaycastLayers,
+                                            float maxDistance = kMaxRayDistance,
+                                            int layerMask = kDefaultRaycastLayers,
                                             QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   /// Closest hit of a sphere swept along the ray.
   static bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
@@ -63,7 +64,8 @@ class Physics {
   /// Colliders touching or inside the sphere, ordered by creation.
   static std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, int layerMask = kAllLayers,
                                               QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
-  /// As OverlapSphere, into `out` (cleared first); returns the count. Allocates nothing once `out` is large enough.
+  /// As OverlapSphere, into `out` (cleared first); returns the count. Allocates nothing once `out` is large
+  /// enough.
   static int OverlapSphereNonAlloc(const Vec3& center, float radius, std::vector<Collider*>& out,
                                    int layerMask = kAllLayers,
                                    QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);

@@ -44,7 +44,9 @@ std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& s, const Vec3& 
     }
     case ColliderShape::Capsule: {
       int d = s.direction;
-      float across = d == 0 ? std::max(scale.y, scale.z) : d == 1 ? std::max(scale.x, scale.z) : std::max(scale.x, scale.y);
+      float across = d == 0   ? std::max(scale.y, scale.z)
+                     : d == 1 ? std::max(scale.x, scale.z)
+                              : std::max(scale.x, scale.y);
       float r = std::max(std::fabs(s.radius) * across, 1e-3f);
       float h = std::fabs(s.height) * scale[d];
       float cyl = std::max(h - 2 * r, 0.f);
@@ -99,8 +101,8 @@ void BodySlot::ApplySettings(const btVector3& g) {
   Rigidbody& r = *rb;
   btRigidBody& b = *body;
   float dt = Time::fixedDeltaTime();
-  int flags = b.getCollisionFlags() &
-              ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT | kKinematicContactsFlag);
+  int flags = b.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                        btCollisionObject::CF_STATIC_OBJECT | kKinematicContactsFlag);
   if (r.kinematicContacts_) flags |= kKinematicContactsFlag;
   if (r.isKinematic_) {
     b.setMassProps(0, btVector3(0, 0, 0));
@@ -128,8 +130,10 @@ void BodySlot::ApplySettings(const btVector3& g) {
   }
   b.setDamping(DampingFor(r.drag_, dt), DampingFor(r.angularDrag_, dt));
   uint32_t c = r.constraints_;
-  b.setLinearFactor(btVector3(c & FreezePositionX ? 0.f : 1.f, c & FreezePositionY ? 0.f : 1.f, c & FreezePositionZ ? 0.f : 1.f));
-  b.setAngularFactor(btVector3(c & FreezeRotationX ? 0.f : 1.f, c & FreezeRotationY ? 0.f : 1.f, c & FreezeRotationZ ? 0.f : 1.f));
+  b.setLinearFactor(btVector3(c & FreezePositionX ? 0.f : 1.f, c & FreezePositionY ? 0.f : 1.f,
+                              c & FreezePositionZ ? 0.f : 1.f));
+  b.setAngularFactor(btVector3(c & FreezeRotationX ? 0.f : 1.f, c & FreezeRotationY ? 0.f : 1.f,
+                               c & FreezeRotationZ ? 0.f : 1.f));
   b.setFriction(kFriction);
   b.setSleepingThresholds(0.1f, 0.15f);
 }
@@ -159,9 +163,12 @@ void PhysicsImpl::Rebuild() {
   std::vector<Collider*> keepColliders;
   std::vector<Joint*> keepJoints;
   auto survives = [](const Component& c) { return c.transform().root().gameObject().survivesSceneLoad(); };
-  for (auto& b : bodies) if (survives(*b->rb)) keepBodies.push_back(b->rb);
-  for (auto& c : colliders) if (survives(*c->collider)) keepColliders.push_back(c->collider);
-  for (auto& j : joints) if (survives(*j->joint)) keepJoints.push_back(j->joint);
+  for (auto& b : bodies)
+    if (survives(*b->rb)) keepBodies.push_back(b->rb);
+  for (auto& c : colliders)
+    if (survives(*c->collider)) keepColliders.push_back(c->collider);
+  for (auto& j : joints)
+    if (survives(*j->joint)) keepJoints.push_back(j->joint);
   if (world) {
     for (auto& j : joints) {
       if (j->constraint) world->removeConstraint(j->constraint.get());
@@ -269,8 +276,10 @@ void PhysicsImpl::RemoveBody(Rigidbody* rb) {
   rb->slot_ = nullptr;
   for (size_t i = 0; i < pairs.size();) {
     // Pairs of its colliders go without exit messages, as for a removed collider.
-    if ((pairs[i].ca && pairs[i].ca->body == s) || (pairs[i].cb && pairs[i].cb->body == s)) pairs.erase(pairs.begin() + long(i));
-    else ++i;
+    if ((pairs[i].ca && pairs[i].ca->body == s) || (pairs[i].cb && pairs[i].cb->body == s))
+      pairs.erase(pairs.begin() + long(i));
+    else
+      ++i;
   }
   writeOrder.erase(std::remove(writeOrder.begin(), writeOrder.end(), s), writeOrder.end());
   bodies.erase(std::find_if(bodies.begin(), bodies.end(), [s](auto& p) { return p.get() == s; }));
@@ -301,8 +310,10 @@ void PhysicsImpl::RemoveCollider(Collider* c) {
     b->shapeDirty = true;
   }
   for (size_t i = 0; i < pairs.size();) {
-    if (pairs[i].ca == s || pairs[i].cb == s) pairs.erase(pairs.begin() + long(i));
-    else ++i;
+    if (pairs[i].ca == s || pairs[i].cb == s)
+      pairs.erase(pairs.begin() + long(i));
+    else
+      ++i;
   }
   c->slot_ = nullptr;
   colliders.erase(std::find_if(colliders.begin(), colliders.end(), [s](auto& p) { return p.get() == s; }));
@@ -383,14 +394,17 @@ bool TriggerPairMeets(const btCollisionObject* a, const btCollisionObject* b) {
 bool BothPassiveSolids(const btCollisionObject* a, const btCollisionObject* b) {
   constexpr int kPassive = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT;
   const int fa = a->getCollisionFlags(), fb = b->getCollisionFlags();
-  if (!(fa & kPassive) || !(fb & kPassive) || ((fa | fb) & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
-  const bool striking = ((fa | fb) & kKinematicContactsFlag) && !((fa | fb) & btCollisionObject::CF_STATIC_OBJECT);
+  if (!(fa & kPassive) || !(fb & kPassive) || ((fa | fb) & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+    return false;
+  const bool striking =
+      ((fa | fb) & kKinematicContactsFlag) && !((fa | fb) & btCollisionObject::CF_STATIC_OBJECT);
   return !striking;
 }
 }  // namespace
 
 bool GroupFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
-  if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+  if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+      !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
     return false;
   if (BothPassiveSolids(static_cast<const btCollisionObject*>(a->m_clientObject),
                         static_cast<const btCollisionObject*>(b->m_clientObject)))
@@ -428,7 +442,8 @@ void PhysicsImpl::SetGroupSelfCollision(int group, bool collide) {
       if (!pb) continue;
       if (!collide) {
         cache->removeOverlappingPair(pa, pb, dispatcher.get());  // frees the pair's contacts too
-      } else if (Intersect(static_cast<btDbvtProxy*>(pa)->leaf->volume, static_cast<btDbvtProxy*>(pb)->leaf->volume)) {
+      } else if (Intersect(static_cast<btDbvtProxy*>(pa)->leaf->volume,
+                           static_cast<btDbvtProxy*>(pb)->leaf->volume)) {
         cache->addOverlappingPair(pa, pb);  // the broadphase only looks again when a box moves
       }
     }
@@ -456,7 +471,8 @@ void PhysicsImpl::FindPairsOf(BodySlot& b) {
     btBroadphaseProxy* self = nullptr;
     btOverlappingPairCache* cache = nullptr;
     bool process(const btBroadphaseProxy* other) override {
-      if (other != self) cache->addOverlappingPair(self, const_cast<btBroadphaseProxy*>(other));  // filtered there
+      if (other != self)
+        cache->addOverlappingPair(self, const_cast<btBroadphaseProxy*>(other));  // filtered there
       return true;
     }
   } finder;
@@ -501,7 +517,8 @@ bool RoundCore(const btConvexShape& s, const btTransform& t, btVector3& p, btVec
 }
 
 // The squared distance between segments p1q1 and p2q2 (Ericson, Real-Time Collision Detection 5.1.9).
-btScalar SegmentDistance2(const btVector3& p1, const btVector3& q1, const btVector3& p2, const btVector3& q2) {
+btScalar SegmentDistance2(const btVector3& p1, const btVector3& q1, const btVector3& p2,
+                          const btVector3& q2) {
   const btVector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
   const btScalar a = d1.length2(), e = d2.length2(), f = d2.dot(r);
   constexpr btScalar kEps = btScalar(1e-12);
@@ -540,7 +557,8 @@ btScalar PointBoxDistance(const btBoxShape& box, const btTransform& t, const btV
 // Whether two convex shapes overlap: the distance of their cores against their rounding. Spheres
 // and capsules meet in closed form, and a box far from a round shape is settled without GJK (the
 // penetration depth that contacts need is the costly part of the general test).
-bool ConvexOverlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb) {
+bool ConvexOverlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
+                   const btTransform& tb) {
   btVector3 pa, qa, pb, qb;
   btScalar ra, rb;
   const bool roundA = RoundCore(a, ta, pa, qa, ra), roundB = RoundCore(b, tb, pb, qb, rb);
@@ -551,9 +569,10 @@ bool ConvexOverlap(const btConvexShape& a, const btTransform& ta, const btConvex
       const btVector3& p = roundA ? pa : pb;
       const btVector3& q = roundA ? qa : qb;
       const btScalar r = roundA ? ra : rb;
-      const btScalar gap = PointBoxDistance(static_cast<const btBoxShape&>(other), roundA ? tb : ta, (p + q) * btScalar(0.5));
+      const btScalar gap =
+          PointBoxDistance(static_cast<const btBoxShape&>(other), roundA ? tb : ta, (p + q) * btScalar(0.5));
       if (gap > (q - p).length() * btScalar(0.5) + r) return false;  // beyond the round shape's reach
-      if (gap <= r) return true;                                       // its centre's rounding touches the box
+      if (gap <= r) return true;                                     // its centre's rounding touches the box
     }
   }
   btGjkEpaSolver2::sResults r;
@@ -592,14 +611,16 @@ bool PhysicsImpl::TouchTrigger(const btCollisionObject* a, const btCollisionObje
   };
   if (!convexOrCompound(sa) || !convexOrCompound(sb)) return false;
   ForEachConvexPart(sa, a->getWorldTransform(), [&](const btConvexShape& pa, const btTransform& ta, int ia) {
-    ForEachConvexPart(sb, b->getWorldTransform(), [&](const btConvexShape& pb, const btTransform& tb, int ib) {
-      if (ConvexOverlap(pa, ta, pb, tb)) triggerTouches.push_back({a, b, ia, ib});
-    });
+    ForEachConvexPart(sb, b->getWorldTransform(),
+                      [&](const btConvexShape& pb, const btTransform& tb, int ib) {
+                        if (ConvexOverlap(pa, ta, pb, tb)) triggerTouches.push_back({a, b, ia, ib});
+                      });
   });
   return true;
 }
 
-void PhysicsImpl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+void PhysicsImpl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
+                               const btDispatcherInfo& info) {
   auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
   if (BothPassiveSolids(o0, o1)) {
@@ -641,7 +662,8 @@ void PhysicsImpl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
   auto* kb = static_cast<btRigidBody*>(kin);
   auto* db = btRigidBody::upcast(dyn);
   if (!db || (db->getLinearVelocity() - kb->getLinearVelocity()).length2() < speed * speed) return;
-  if (dyn->getUserIndex() == kBodyObject && !static_cast<BodySlot*>(dyn->getUserPointer())->rb->wakesOthers_) return;
+  if (dyn->getUserIndex() == kBodyObject && !static_cast<BodySlot*>(dyn->getUserPointer())->rb->wakesOthers_)
+    return;
   PhysicsImpl& impl = *static_cast<ZenDispatcher&>(d).impl;
   impl.manifoldScratch.resize(0);
   pair.m_algorithm->getAllContactManifolds(impl.manifoldScratch);
@@ -693,7 +715,9 @@ void PhysicsImpl::ResolveCollider(ColliderSlot& s, BodySlot* owner) {
     s.object.reset();
   }
   if (BodySlot* old = s.body) {
-    auto drop = [&s](std::vector<ColliderSlot*>& v) { v.erase(std::remove(v.begin(), v.end(), &s), v.end()); };
+    auto drop = [&s](std::vector<ColliderSlot*>& v) {
+      v.erase(std::remove(v.begin(), v.end(), &s), v.end());
+    };
     drop(old->solids);
     drop(old->triggers);
     old->shapeDirty = true;
@@ -705,7 +729,8 @@ void PhysicsImpl::ResolveCollider(ColliderSlot& s, BodySlot* owner) {
   s.checkedVersion = c->transform().hierarchyVersion();
   s.ownerDepth = 0;
   if (owner)
-    for (const Transform* t = &c->transform(); t && t != &owner->rb->transform(); t = t->parent()) ++s.ownerDepth;
+    for (const Transform* t = &c->transform(); t && t != &owner->rb->transform(); t = t->parent())
+      ++s.ownerDepth;
   s.shape = MakeShape(c->shape(), s.scale, s.volume);
   if (owner) {
     (s.trigger ? owner->triggers : owner->solids).push_back(&s);
@@ -772,7 +797,8 @@ void PhysicsImpl::RebuildBody(BodySlot& b) {
       b.com = btTransform(btQuaternion::getIdentity(), centre / total);
       b.compound = std::make_unique<btCompoundShape>(b.solids.size() > 8);
       btTransform comInv = b.com.inverse();
-      for (ColliderSlot* c : b.solids) b.compound->addChildShape(comInv * (inv * ShapeWorldPose(*c->collider)), c->shape.get());
+      for (ColliderSlot* c : b.solids)
+        b.compound->addChildShape(comInv * (inv * ShapeWorldPose(*c->collider)), c->shape.get());
       body->setCollisionShape(b.compound.get());
     }
   }
@@ -861,7 +887,8 @@ btMatrix3x3 JointBasis(const Vec3& axis, const Vec3& secondary) {
   if (x.SqrLength() < 0.5f) x = Vec3::Right();
   Vec3 y = secondary - x * Dot(secondary, x);
   y = y.Normalized();
-  if (y.SqrLength() < 0.5f) y = std::fabs(x.y) < 0.9f ? Cross(Vec3::Forward(), x).Normalized() : Cross(x, Vec3::Right()).Normalized();
+  if (y.SqrLength() < 0.5f)
+    y = std::fabs(x.y) < 0.9f ? Cross(Vec3::Forward(), x).Normalized() : Cross(x, Vec3::Right()).Normalized();
   Vec3 z = Cross(x, y);
   return btMatrix3x3(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
 }
@@ -874,7 +901,8 @@ void PhysicsImpl::BuildJoint(JointSlot& j) {
   Joint& jt = *j.joint;
   Rigidbody* own = jt.GetComponent<Rigidbody>();
   if (!own || !own->slot_ || !own->slot_->inWorld) {
-    if (!own) Log::Warningf("Joint on %s needs a Rigidbody on the same object", jt.gameObject().name().c_str());
+    if (!own)
+      Log::Warningf("Joint on %s needs a Rigidbody on the same object", jt.gameObject().name().c_str());
     return;
   }
   Rigidbody* other = jt.connectedBody();
@@ -891,14 +919,17 @@ void PhysicsImpl::BuildJoint(JointSlot& j) {
   Vec3 anchorW = t.TransformPoint(jt.anchor());
 
   auto* cj = dynamic_cast<ConfigurableJoint*>(&jt);
-  Vec3 secondary = cj ? cj->secondaryAxis() : dynamic_cast<CharacterJoint*>(&jt) ? static_cast<CharacterJoint&>(jt).swingAxis() : Vec3::Up();
+  Vec3 secondary = cj                                   ? cj->secondaryAxis()
+                   : dynamic_cast<CharacterJoint*>(&jt) ? static_cast<CharacterJoint&>(jt).swingAxis()
+                                                        : Vec3::Up();
   btMatrix3x3 basis = btMatrix3x3(ToBt(t.rotation())) * JointBasis(jt.axis(), secondary);
   btTransform frameW(basis, ToBt(anchorW));
   btTransform frameBW = frameW;
   if (jt.autoConfigureConnectedAnchor()) {
     jt.connectedAnchor_ = other ? other->transform().InverseTransformPoint(anchorW) : anchorW;
   } else {
-    frameBW.setOrigin(ToBt(other ? other->transform().TransformPoint(jt.connectedAnchor()) : jt.connectedAnchor()));
+    frameBW.setOrigin(
+        ToBt(other ? other->transform().TransformPoint(jt.connectedAnchor()) : jt.connectedAnchor()));
   }
   // A body the game has moved since the last step (and a kinematic body, whose Bullet pose is
   // last step's until the step carries it to its target) is taken where it stands now.
@@ -916,33 +947,48 @@ void PhysicsImpl::BuildJoint(JointSlot& j) {
     float lin = std::max(cj->linearLimit().limit, 0.f);
     for (int i = 0; i < 3; ++i) {
       switch (cj->motion(i)) {
-        case ConfigurableJointMotion::Locked: d6->setLimit(i, 0, 0); break;
-        case ConfigurableJointMotion::Limited: d6->setLimit(i, -lin, lin); break;
-        case ConfigurableJointMotion::Free: d6->setLimit(i, 1, -1); break;
+        case ConfigurableJointMotion::Locked:
+          d6->setLimit(i, 0, 0);
+          break;
+        case ConfigurableJointMotion::Limited:
+          d6->setLimit(i, -lin, lin);
+          break;
+        case ConfigurableJointMotion::Free:
+          d6->setLimit(i, 1, -1);
+          break;
       }
     }
-    float lo[3] = {cj->lowAngularXLimit().limit * kDeg, -std::min(std::fabs(cj->angularYLimit().limit), 89.f) * kDeg,
+    float lo[3] = {cj->lowAngularXLimit().limit * kDeg,
+                   -std::min(std::fabs(cj->angularYLimit().limit), 89.f) * kDeg,
                    -std::fabs(cj->angularZLimit().limit) * kDeg};
     float hi[3] = {cj->highAngularXLimit().limit * kDeg, -lo[1], -lo[2]};
     for (int i = 0; i < 3; ++i) {
       switch (cj->motion(3 + i)) {
-        case ConfigurableJointMotion::Locked: d6->setLimit(3 + i, 0, 0); break;
-        case ConfigurableJointMotion::Limited: d6->setLimit(3 + i, std::min(lo[i], hi[i]), std::max(lo[i], hi[i])); break;
-        case ConfigurableJointMotion::Free: d6->setLimit(3 + i, 1, -1); break;
+        case ConfigurableJointMotion::Locked:
+          d6->setLimit(3 + i, 0, 0);
+          break;
+        case ConfigurableJointMotion::Limited:
+          d6->setLimit(3 + i, std::min(lo[i], hi[i]), std::max(lo[i], hi[i]));
+          break;
+        case ConfigurableJointMotion::Free:
+          d6->setLimit(3 + i, 1, -1);
+          break;
       }
     }
     c = std::move(d6);
   } else if (auto* ch = dynamic_cast<CharacterJoint*>(&jt)) {
     // Cone-twist frames: twist about x (axis), first swing about z (swingAxis).
     btMatrix3x3 cb = btMatrix3x3(ToBt(t.rotation())) * JointBasis(jt.axis(), ch->swingAxis());
-    btMatrix3x3 twisted(cb[0][0], cb[0][2], -cb[0][1], cb[1][0], cb[1][2], -cb[1][1], cb[2][0], cb[2][2], -cb[2][1]);
+    btMatrix3x3 twisted(cb[0][0], cb[0][2], -cb[0][1], cb[1][0], cb[1][2], -cb[1][1], cb[2][0], cb[2][2],
+                        -cb[2][1]);
     btTransform fw(twisted, ToBt(anchorW));
     btTransform fbw = fw;
     fbw.setOrigin(frameBW.getOrigin());
     auto ct = std::make_unique<btConeTwistConstraint>(A, B, A.getWorldTransform().inverse() * fw,
                                                       sb ? B.getWorldTransform().inverse() * fbw : fbw);
     float twist = std::max(std::fabs(ch->lowTwistLimit().limit), std::fabs(ch->highTwistLimit().limit));
-    ct->setLimit(std::fabs(ch->swing1Limit().limit) * kDeg, std::fabs(ch->swing2Limit().limit) * kDeg, twist * kDeg);
+    ct->setLimit(std::fabs(ch->swing1Limit().limit) * kDeg, std::fabs(ch->swing2Limit().limit) * kDeg,
+                 twist * kDeg);
     c = std::move(ct);
   } else {
     return;
@@ -965,11 +1011,13 @@ void PhysicsImpl::ApplyDrive(JointSlot& j) {
   if (!cj || !j.constraint) return;
   auto& d6 = static_cast<btGeneric6DofSpring2Constraint&>(*j.constraint);
   btVector3 target;
-  btGeneric6DofSpring2Constraint::matrixToEulerXYZ(btMatrix3x3(ToBt(cj->targetRotation().Normalized())), target);
+  btGeneric6DofSpring2Constraint::matrixToEulerXYZ(btMatrix3x3(ToBt(cj->targetRotation().Normalized())),
+                                                   target);
   bool slerp = cj->rotationDriveMode() == RotationDriveMode::Slerp;
   for (int i = 0; i < 3; ++i) {
     JointDrive d = slerp ? cj->slerpDrive() : (i == 0 ? cj->angularXDrive() : cj->angularYZDrive());
-    bool on = cj->motion(3 + i) != ConfigurableJointMotion::Locked && (d.positionSpring > 0 || d.positionDamper > 0);
+    bool on = cj->motion(3 + i) != ConfigurableJointMotion::Locked &&
+              (d.positionSpring > 0 || d.positionDamper > 0);
     d6.enableMotor(3 + i, on);
     if (!on) continue;
     // A velocity servo towards the target: the spring sets the strength (its torque at one radian,
@@ -1053,7 +1101,8 @@ void PhysicsImpl::PreStep() {
       if (s.muted) o->forceActivationState(DISABLE_SIMULATION);
     }
     if (s.body) {
-      const btTransform& bw = s.body->rb->isKinematic_ ? s.body->motion.target : s.body->body->getWorldTransform();
+      const btTransform& bw =
+          s.body->rb->isKinematic_ ? s.body->motion.target : s.body->body->getWorldTransform();
       o->setWorldTransform(bw * s.local);
     } else {
       uint32_t v = s.collider->transform().changeVersion();
@@ -1166,7 +1215,9 @@ bool PhysicsImpl::PairLess(const Pair& x, const Pair& y) {
   return x.trigger < y.trigger;
 }
 
-bool PhysicsImpl::PairSame(const Pair& x, const Pair& y) { return x.a == y.a && x.b == y.b && x.trigger == y.trigger; }
+bool PhysicsImpl::PairSame(const Pair& x, const Pair& y) {
+  return x.a == y.a && x.b == y.b && x.trigger == y.trigger;
+}
 
 bool PhysicsImpl::TouchPair(const TriggerTouch& t, Pair& p) const {
   ColliderSlot* c0 = ColliderOf(t.a, t.childA);
@@ -1207,8 +1258,8 @@ void PhysicsImpl::UpdateListening() {
       s.muted = false;
       continue;
     }
-    if (proxy->m_collisionFilterMask != 0) {  // just muted, or added again since
-      proxy->m_collisionFilterMask = 0;  // the broadphase filter offers it no pairs
+    if (proxy->m_collisionFilterMask != 0) {        // just muted, or added again since
+      proxy->m_collisionFilterMask = 0;             // the broadphase filter offers it no pairs
       o->forceActivationState(DISABLE_SIMULATION);  // nor moves its box
       dropPairs = true;
     }
@@ -1279,8 +1330,17 @@ void PhysicsImpl::GatherPairs() {
     p.trigger = c0->trigger || c1->trigger;
     p.manifold = i;
     uint64_t id0 = c0->collider->instanceId(), id1 = c1->collider->instanceId();
-    if (id0 < id1) { p.a = id0; p.b = id1; p.ca = c0; p.cb = c1; }
-    else { p.a = id1; p.b = id0; p.ca = c1; p.cb = c0; }
+    if (id0 < id1) {
+      p.a = id0;
+      p.b = id1;
+      p.ca = c0;
+      p.cb = c1;
+    } else {
+      p.a = id1;
+      p.b = id0;
+      p.ca = c1;
+      p.cb = c0;
+    }
     nextPairs.push_back(p);
   }
   for (const TriggerTouch& t : triggerTouches) {
@@ -1299,11 +1359,13 @@ void PhysicsImpl::GatherPairs() {
   events.clear();
   contactBuffer.clear();
   auto velocityOf = [](ColliderSlot* c) {
-    return c->body && c->body->inWorld ? FromBt(c->body->rb->isKinematic_ ? c->body->body->getLinearVelocity() : c->body->velocityBefore)
+    return c->body && c->body->inWorld ? FromBt(c->body->rb->isKinematic_ ? c->body->body->getLinearVelocity()
+                                                                          : c->body->velocityBefore)
                                        : Vec3{};
   };
   auto push = [&](Event::Kind k, const Pair& p, bool withContacts) {
-    Event e{k, p.ca->collider, p.cb->collider, velocityOf(p.ca), velocityOf(p.cb), int(contactBuffer.size()), 0};
+    Event e{k, p.ca->collider, p.cb->collider, velocityOf(p.ca), velocityOf(p.cb), int(contactBuffer.size()),
+            0};
     if (withContacts && p.manifold >= 0) {
       btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(p.manifold);
       bool aIsBody0 = ColliderOf(m->getBody0(), m->getContactPoint(0).m_index0) == p.ca;
@@ -1339,8 +1401,8 @@ void PhysicsImpl::GatherPairs() {
 void PhysicsImpl::Deliver(bool) {
   if (delivering) return;
   delivering = true;
-  static constexpr const char* kNames[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit", "OnCollisionEnter",
-                                           "OnCollisionExit"};
+  static constexpr const char* kNames[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit",
+                                           "OnCollisionEnter", "OnCollisionExit"};
   // Handlers may add, remove or destroy anything: every delivery re-checks that both sides live.
   for (size_t n = 0; n < events.size(); ++n) {
     for (int side = 0; side < 2; ++side) {
@@ -1349,7 +1411,8 @@ void PhysicsImpl::Deliver(bool) {
       Collider* other = (side == 0 ? e.b : e.a).get();
       if (!self || !other) break;
       GameObject* targets[2] = {&self->gameObject(), nullptr};
-      if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->gameObject() != targets[0]) targets[1] = &rb->gameObject();
+      if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->gameObject() != targets[0])
+        targets[1] = &rb->gameObject();
       Ref<GameObject> second = targets[1];
       for (int ti = 0; ti < 2; ++ti) {
         Event& ev = events[n];
@@ -1431,7 +1494,9 @@ void PhysicsWorld::SyncTransforms() { impl_->PreStep(); }
 void PhysicsWorld::FixedStep() { Step(); }
 void PhysicsWorld::SceneUnloading() { impl_->Rebuild(); }
 
-void PhysicsWorld::SetGroupSelfCollision(int group, bool collide) { impl_->SetGroupSelfCollision(group, collide); }
+void PhysicsWorld::SetGroupSelfCollision(int group, bool collide) {
+  impl_->SetGroupSelfCollision(group, collide);
+}
 bool PhysicsWorld::groupSelfCollision(int group) const { return impl_->GroupSelfCollision(group); }
 int PhysicsWorld::impactWakeCount() const { return impl_->impactWakes; }
 

@@ -14,7 +14,9 @@
 
 namespace zen {
 
-namespace internal { struct PhysicsImpl; }
+namespace internal {
+struct PhysicsImpl;
+}
 
 class PhysicsWorld : public Subsystem {
  public:

@@ -134,7 +134,9 @@ void Rigidbody::SetVelocity(const Vec3& v) {
   if (v.SqrLength() > 0) slot_->body->activate(true);
 }
 
-Vec3 Rigidbody::angularVelocity() const { return slot_ ? FromBt(slot_->body->getAngularVelocity()) : angularVelocity_; }
+Vec3 Rigidbody::angularVelocity() const {
+  return slot_ ? FromBt(slot_->body->getAngularVelocity()) : angularVelocity_;
+}
 
 void Rigidbody::SetAngularVelocity(const Vec3& w) {
   angularVelocity_ = w;
@@ -217,10 +219,18 @@ void Rigidbody::AddForce(const Vec3& f, ForceMode mode) {
   b.activate(true);
   btVector3 v = ToBt(f);
   switch (mode) {
-    case ForceMode::Force: b.applyCentralForce(v); break;
-    case ForceMode::Acceleration: b.applyCentralForce(v * mass_); break;
-    case ForceMode::Impulse: b.applyCentralImpulse(v); break;
-    case ForceMode::VelocityChange: b.applyCentralImpulse(v * mass_); break;
+    case ForceMode::Force:
+      b.applyCentralForce(v);
+      break;
+    case ForceMode::Acceleration:
+      b.applyCentralForce(v * mass_);
+      break;
+    case ForceMode::Impulse:
+      b.applyCentralImpulse(v);
+      break;
+    case ForceMode::VelocityChange:
+      b.applyCentralImpulse(v * mass_);
+      break;
   }
 }
 
@@ -233,10 +243,18 @@ void Rigidbody::AddForceAtPosition(const Vec3& f, const Vec3& p, ForceMode mode)
   btVector3 rel = ToBt(p) - b.getCenterOfMassPosition();
   btVector3 v = ToBt(f);
   switch (mode) {
-    case ForceMode::Force: b.applyForce(v, rel); break;
-    case ForceMode::Acceleration: b.applyForce(v * mass_, rel); break;
-    case ForceMode::Impulse: b.applyImpulse(v, rel); break;
-    case ForceMode::VelocityChange: b.applyImpulse(v * mass_, rel); break;
+    case ForceMode::Force:
+      b.applyForce(v, rel);
+      break;
+    case ForceMode::Acceleration:
+      b.applyForce(v * mass_, rel);
+      break;
+    case ForceMode::Impulse:
+      b.applyImpulse(v, rel);
+      break;
+    case ForceMode::VelocityChange:
+      b.applyImpulse(v * mass_, rel);
+      break;
   }
 }
 
@@ -246,14 +264,23 @@ void Rigidbody::AddTorque(const Vec3& t, ForceMode mode) {
   b.activate(true);
   btVector3 v = ToBt(t);
   switch (mode) {
-    case ForceMode::Force: b.applyTorque(v); break;
-    case ForceMode::Acceleration: b.applyTorque(b.getInvInertiaTensorWorld().inverse() * v); break;
-    case ForceMode::Impulse: b.applyTorqueImpulse(v); break;
-    case ForceMode::VelocityChange: b.applyTorqueImpulse(b.getInvInertiaTensorWorld().inverse() * v); break;
+    case ForceMode::Force:
+      b.applyTorque(v);
+      break;
+    case ForceMode::Acceleration:
+      b.applyTorque(b.getInvInertiaTensorWorld().inverse() * v);
+      break;
+    case ForceMode::Impulse:
+      b.applyTorqueImpulse(v);
+      break;
+    case ForceMode::VelocityChange:
+      b.applyTorqueImpulse(b.getInvInertiaTensorWorld().inverse() * v);
+      break;
   }
 }
 
-void Rigidbody::AddExplosionForce(float force, const Vec3& centre, float radius, float upwardsModifier, ForceMode mode) {
+void Rigidbody::AddExplosionForce(float force, const Vec3& centre, float radius, float upwardsModifier,
+                                  ForceMode mode) {
   if (!slot_ || isKinematic_) return;
   // The point of the body nearest the centre: of its solid colliders, or its centre of mass.
   Vec3 com = worldCenterOfMass();

@@ -9,7 +9,10 @@
 
 namespace zen {
 
-namespace internal { struct BodySlot; struct PhysicsImpl; }
+namespace internal {
+struct BodySlot;
+struct PhysicsImpl;
+}  // namespace internal
 
 class Rigidbody : public Component {
  public:

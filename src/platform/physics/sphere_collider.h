@@ -8,7 +8,10 @@ namespace zen {
 class SphereCollider : public Collider {
  public:
   float radius() const { return radius_; }
-  void SetRadius(float r) { radius_ = r; MarkShapeDirty(); }
+  void SetRadius(float r) {
+    radius_ = r;
+    MarkShapeDirty();
+  }
   ColliderShape shape() const override {
     ColliderShape s;
     s.kind = ColliderShape::Sphere;

@@ -12,7 +12,9 @@ int IslandOf(const btTypedConstraint* c) {
 }
 // The same order as Bullet's own sort, so that results stay bit for bit the same.
 struct ByIsland {
-  bool operator()(const btTypedConstraint* l, const btTypedConstraint* r) const { return IslandOf(l) < IslandOf(r); }
+  bool operator()(const btTypedConstraint* l, const btTypedConstraint* r) const {
+    return IslandOf(l) < IslandOf(r);
+  }
 };
 }  // namespace
 
@@ -51,9 +53,11 @@ void ZenDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
 }
 
 void ZenDynamicsWorld::IslandSolver::processIsland(btCollisionObject** bodies, int numBodies,
-                                                   btPersistentManifold** manifolds, int numManifolds, int islandId) {
+                                                   btPersistentManifold** manifolds, int numManifolds,
+                                                   int islandId) {
   if (islandId < 0) {
-    solver->solveGroup(bodies, numBodies, manifolds, numManifolds, sorted, numSorted, *info, debugDrawer, dispatcher);
+    solver->solveGroup(bodies, numBodies, manifolds, numManifolds, sorted, numSorted, *info, debugDrawer,
+                       dispatcher);
     return;
   }
   btTypedConstraint** start = nullptr;
@@ -76,8 +80,8 @@ void ZenDynamicsWorld::IslandSolver::Flush() {
   btCollisionObject** b = batchBodies.size() ? &batchBodies[0] : nullptr;
   btPersistentManifold** m = batchManifolds.size() ? &batchManifolds[0] : nullptr;
   btTypedConstraint** c = batchConstraints.size() ? &batchConstraints[0] : nullptr;
-  solver->solveGroup(b, batchBodies.size(), m, batchManifolds.size(), c, batchConstraints.size(), *info, debugDrawer,
-                     dispatcher);
+  solver->solveGroup(b, batchBodies.size(), m, batchManifolds.size(), c, batchConstraints.size(), *info,
+                     debugDrawer, dispatcher);
   batchBodies.resize(0);
   batchManifolds.resize(0);
   batchConstraints.resize(0);

@@ -36,11 +36,17 @@ Vec3 CenterOfMassTracker::supportPoint() const {
   Vec3 sum;
   int n = 0;
   for (auto& m : p->muscles())
-    if (m.group == MuscleGroup::Foot && m.transform) { sum += m.transform->position(); ++n; }
+    if (m.group == MuscleGroup::Foot && m.transform) {
+      sum += m.transform->position();
+      ++n;
+    }
   if (n == 0) {
     // No feet: the ends of the legs, else the lowest muscle.
     for (auto& m : p->muscles())
-      if (m.group == MuscleGroup::Leg && m.transform) { sum += m.transform->position(); ++n; }
+      if (m.group == MuscleGroup::Leg && m.transform) {
+        sum += m.transform->position();
+        ++n;
+      }
   }
   if (n == 0) {
     const Muscle* low = nullptr;
@@ -62,7 +68,8 @@ bool CenterOfMassTracker::IsGrounded(float maxDistance) const {
   for (auto& m : p->muscles()) {
     if (m.group != MuscleGroup::Foot || !m.transform) continue;
     Vec3 from = m.transform->position() + Vec3::Up() * 0.1f;
-    if (Physics::Raycast(from, Vec3::Down(), 0.1f + maxDistance, groundLayers_, QueryTriggerInteraction::Ignore))
+    if (Physics::Raycast(from, Vec3::Down(), 0.1f + maxDistance, groundLayers_,
+                         QueryTriggerInteraction::Ignore))
       return true;
   }
   return false;

@@ -10,8 +10,22 @@ namespace zen {
 
 struct HumanoidRig {
   /// Muscle order, as unit code refers to muscles by index.
-  enum Bone { Hips, LeftThigh, LeftCalf, LeftFoot, RightThigh, RightCalf, RightFoot, Spine, Head,
-              LeftUpperArm, LeftForearm, RightUpperArm, RightForearm, Count };
+  enum Bone {
+    Hips,
+    LeftThigh,
+    LeftCalf,
+    LeftFoot,
+    RightThigh,
+    RightCalf,
+    RightFoot,
+    Spine,
+    Head,
+    LeftUpperArm,
+    LeftForearm,
+    RightUpperArm,
+    RightForearm,
+    Count
+  };
 
   /// The animated character's root (feet on its origin) and its bones.
   Transform* root = nullptr;

@@ -34,14 +34,32 @@ Vec3 ClampLength(const Vec3& v, float max) {
 
 Puppet::Puppet(const Puppet& o)
     : Behaviour(o),
-      muscleSpring(o.muscleSpring), muscleDamper(o.muscleDamper), pinTime(o.pinTime), maxPinSpeed(o.maxPinSpeed), pinPow(o.pinPow),
-      pinDistanceFalloff(o.pinDistanceFalloff), unpinScale(o.unpinScale), regainPinSpeed(o.regainPinSpeed),
-      deathDuration(o.deathDuration), deadMuscleWeight(o.deadMuscleWeight), deathBuckleSpeed(o.deathBuckleSpeed),
-      kinematicWhenSettled(o.kinematicWhenSettled), followPinThreshold(o.followPinThreshold), wakeSpeed(o.wakeSpeed),
-      settleDistance(o.settleDistance), settleSpeed(o.settleSpeed), settleTime(o.settleTime),
-      freezeDeadAfter(o.freezeDeadAfter), muscles_(o.muscles_), targetRoot_(o.targetRoot_),
-      behaviours_(o.behaviours_), pinWeight_(o.pinWeight_), muscleWeight_(o.muscleWeight_),
-      mappingWeight_(o.mappingWeight_), internalCollisions_(o.internalCollisions_), mode_(o.mode_),
+      muscleSpring(o.muscleSpring),
+      muscleDamper(o.muscleDamper),
+      pinTime(o.pinTime),
+      maxPinSpeed(o.maxPinSpeed),
+      pinPow(o.pinPow),
+      pinDistanceFalloff(o.pinDistanceFalloff),
+      unpinScale(o.unpinScale),
+      regainPinSpeed(o.regainPinSpeed),
+      deathDuration(o.deathDuration),
+      deadMuscleWeight(o.deadMuscleWeight),
+      deathBuckleSpeed(o.deathBuckleSpeed),
+      kinematicWhenSettled(o.kinematicWhenSettled),
+      followPinThreshold(o.followPinThreshold),
+      wakeSpeed(o.wakeSpeed),
+      settleDistance(o.settleDistance),
+      settleSpeed(o.settleSpeed),
+      settleTime(o.settleTime),
+      freezeDeadAfter(o.freezeDeadAfter),
+      muscles_(o.muscles_),
+      targetRoot_(o.targetRoot_),
+      behaviours_(o.behaviours_),
+      pinWeight_(o.pinWeight_),
+      muscleWeight_(o.muscleWeight_),
+      mappingWeight_(o.mappingWeight_),
+      internalCollisions_(o.internalCollisions_),
+      mode_(o.mode_),
       state_(o.state_) {
   for (auto& m : muscles_) {
     m.appliedSpring = -1;
@@ -70,12 +88,13 @@ int Puppet::IndexOf(const Rigidbody* rb) const {
 void Puppet::AddMuscle(const Muscle& m) {
   Muscle copy = m;
   if (copy.parentIndex >= int(muscles_.size())) {
-    Log::Warningf("Puppet '%s': muscle parent %d must come before the muscle; made it a root",
-                  name().c_str(), copy.parentIndex);
+    Log::Warningf("Puppet '%s': muscle parent %d must come before the muscle; made it a root", name().c_str(),
+                  copy.parentIndex);
     copy.parentIndex = -1;
   }
   if (copy.transform && copy.parentIndex >= 0 && muscles_[size_t(copy.parentIndex)].transform)
-    copy.restLocal = muscles_[size_t(copy.parentIndex)].transform->rotation().Inverse() * copy.transform->rotation();
+    copy.restLocal =
+        muscles_[size_t(copy.parentIndex)].transform->rotation().Inverse() * copy.transform->rotation();
   muscles_.push_back(copy);
 }
 
@@ -120,7 +139,8 @@ void Puppet::Initiate() {
 void Puppet::ApplyModeToObjects() {
   bool active = mode_ != Mode::Disabled;
   for (auto& m : muscles_)
-    if (m.transform && m.transform->gameObject().activeSelf() != active) m.transform->gameObject().SetActive(active);
+    if (m.transform && m.transform->gameObject().activeSelf() != active)
+      m.transform->gameObject().SetActive(active);
 }
 
 void Puppet::SetMode(Mode m) {
@@ -205,8 +225,8 @@ bool Puppet::SwitchToBehaviour(std::string_view typeName) {
   for (auto& r : behaviours_)
     if (r && r->TypeName() == typeName) target = r.get();
   if (!target) {
-    Log::Warningf("Puppet '%s': no behaviour of type '%.*s' to switch to", name().c_str(), int(typeName.size()),
-                  typeName.data());
+    Log::Warningf("Puppet '%s': no behaviour of type '%.*s' to switch to", name().c_str(),
+                  int(typeName.size()), typeName.data());
     return false;
   }
   for (size_t i = 0; i < behaviours_.size(); ++i) {
@@ -279,7 +299,8 @@ void Puppet::OnMuscleCollision(int i, Collision& c) {
   if (i < 0 || i >= muscleCount()) return;
   // Something simulated touched a body that follows its animation: simulate from the next step.
   // A touch the physics did not take for an impact (it wakes fast ones within the step).
-  if (following_ && mode_ == Mode::Active && c.rigidbody && !c.rigidbody->isKinematic() && c.rigidbody->wakesOthers() && IndexOf(c.rigidbody) < 0 &&
+  if (following_ && mode_ == Mode::Active && c.rigidbody && !c.rigidbody->isKinematic() &&
+      c.rigidbody->wakesOthers() && IndexOf(c.rigidbody) < 0 &&
       c.relativeVelocity.SqrLength() >= wakeSpeed * wakeSpeed)
     wakeRequested_ = true;
   MuscleCollision mc{i, &c};
@@ -291,7 +312,9 @@ void Puppet::OnMuscleCollision(int i, Collision& c) {
 
 // --- The physics step ------------------------------------------------------------------------
 
-float Puppet::EffectivePin(const Muscle& m) const { return pinWeight_ * m.pinWeightMlp * stateBlend_ * stateBlend_; }
+float Puppet::EffectivePin(const Muscle& m) const {
+  return pinWeight_ * m.pinWeightMlp * stateBlend_ * stateBlend_;
+}
 
 float Puppet::EffectiveMuscleWeight() const {
   return muscleWeight_ * (deadMuscleWeight + (1 - deadMuscleWeight) * stateBlend_);
@@ -356,9 +379,13 @@ void Puppet::Buckle() {
     Rigidbody* rb = m.rigidbody.get();
     if (!rb || rb->isKinematic()) continue;
     // Knees forward (the calf's top, below a thigh) and the chest after them.
-    bool calf = m.group == MuscleGroup::Leg && m.parentIndex >= 0 && muscles_[size_t(m.parentIndex)].group == MuscleGroup::Leg;
-    if (calf) rb->AddForceAtPosition(forward * deathBuckleSpeed * rb->mass(), m.transform->position(), ForceMode::Impulse);
-    else if (m.group == MuscleGroup::Spine) rb->AddForce(forward * (0.5f * deathBuckleSpeed), ForceMode::VelocityChange);
+    bool calf = m.group == MuscleGroup::Leg && m.parentIndex >= 0 &&
+                muscles_[size_t(m.parentIndex)].group == MuscleGroup::Leg;
+    if (calf)
+      rb->AddForceAtPosition(forward * deathBuckleSpeed * rb->mass(), m.transform->position(),
+                             ForceMode::Impulse);
+    else if (m.group == MuscleGroup::Spine)
+      rb->AddForce(forward * (0.5f * deathBuckleSpeed), ForceMode::VelocityChange);
   }
 }
 
@@ -400,7 +427,8 @@ void Puppet::SnapMusclesToTargets() {
 }
 
 void Puppet::Settle() {
-  if (following_ || mode_ != Mode::Active || !initiated_ || !isAlive() || pinWeight_ < followPinThreshold) return;
+  if (following_ || mode_ != Mode::Active || !initiated_ || !isAlive() || pinWeight_ < followPinThreshold)
+    return;
   wakeRequested_ = false;
   SetFollowing(true);
 }
@@ -429,7 +457,8 @@ void Puppet::ApplyWakeSpeed() {
   // Only an Active puppet is woken by impacts; Kinematic mode stays kinematic whatever hits it.
   float speed = mode_ == Mode::Active ? std::max(wakeSpeed, 0.f) : -1.f;
   for (auto& m : muscles_)
-    if (Rigidbody* rb = m.rigidbody.get(); rb && rb->impactWakeSpeed() != speed) rb->SetImpactWakeSpeed(speed);
+    if (Rigidbody* rb = m.rigidbody.get(); rb && rb->impactWakeSpeed() != speed)
+      rb->SetImpactWakeSpeed(speed);
 }
 
 void Puppet::TakeOverFromImpact() {
@@ -470,11 +499,20 @@ void Puppet::UpdateSettling(float dt) {
     Rigidbody* rb = m.rigidbody.get();
     if (!rb || !m.transform) continue;
     float w = EffectivePin(m);
-    if (w < followPinThreshold) { settled = false; break; }
+    if (w < followPinThreshold) {
+      settled = false;
+      break;
+    }
     Vec3 p = m.transform->position();
     float near = settleDistance / std::max(w, 0.01f);
-    if ((p - m.targetPosition).SqrLength() > near * near) { settled = false; break; }
-    if ((rb->GetPointVelocity(p) - m.targetVelocity).SqrLength() > settleSpeed * settleSpeed) { settled = false; break; }
+    if ((p - m.targetPosition).SqrLength() > near * near) {
+      settled = false;
+      break;
+    }
+    if ((rb->GetPointVelocity(p) - m.targetVelocity).SqrLength() > settleSpeed * settleSpeed) {
+      settled = false;
+      break;
+    }
   }
   settledFor_ = settled ? settledFor_ + dt : 0;
   if (settledFor_ >= settleTime) SetFollowing(true);
@@ -531,7 +569,8 @@ void Puppet::ApplyInternalCollisions() {
   if (appliedInternal_ == internalCollisions_ || collisionGroup_ <= 0) return;
   appliedInternal_ = internalCollisions_;
   // Joined muscles never collide either way: their joints keep them apart.
-  gameObject().world().GetOrAddSubsystem<PhysicsWorld>().SetGroupSelfCollision(collisionGroup_, internalCollisions_);
+  gameObject().world().GetOrAddSubsystem<PhysicsWorld>().SetGroupSelfCollision(collisionGroup_,
+                                                                               internalCollisions_);
 }
 
 // --- Mapping ---------------------------------------------------------------------------------
@@ -551,7 +590,8 @@ void Puppet::LateStep() {
     for (size_t i = 0; i < muscles_.size(); ++i) {
       Muscle& m = muscles_[i];
       if (!m.target || !m.transform) continue;
-      Quat r = mappingWeight_ >= 1 ? m.transform->rotation() : Slerp(m.animatedRotation, m.transform->rotation(), mappingWeight_);
+      Quat r = mappingWeight_ >= 1 ? m.transform->rotation()
+                                   : Slerp(m.animatedRotation, m.transform->rotation(), mappingWeight_);
       if (m.parentIndex < 0) {
         Vec3 p = Lerp(m.animatedPosition, m.transform->position(), mappingWeight_);
         m.target->SetPositionAndRotation(p, r);

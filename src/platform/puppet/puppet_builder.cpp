@@ -49,16 +49,17 @@ Collider* AddCollider(GameObject& go, const ColliderShape& s) {
 
 }  // namespace
 
-Puppet* PuppetBuilder::Build(GameObject& puppetObject, Transform& targetRoot, const std::vector<MuscleDef>& defs,
-                             const PuppetDef& def) {
+Puppet* PuppetBuilder::Build(GameObject& puppetObject, Transform& targetRoot,
+                             const std::vector<MuscleDef>& defs, const PuppetDef& def) {
   for (size_t i = 0; i < defs.size(); ++i) {
     if (!defs[i].bone) {
       Log::Errorf("PuppetBuilder: muscle %zu of '%s' has no bone", i, puppetObject.name().c_str());
       return nullptr;
     }
     if (defs[i].parent >= int(i) || (i > 0 && defs[i].parent < 0) || (i == 0 && defs[i].parent != -1)) {
-      Log::Errorf("PuppetBuilder: muscle %zu of '%s' needs a parent listed before it (only the first is the root)",
-                  i, puppetObject.name().c_str());
+      Log::Errorf(
+          "PuppetBuilder: muscle %zu of '%s' needs a parent listed before it (only the first is the root)", i,
+          puppetObject.name().c_str());
       return nullptr;
     }
   }

@@ -7,8 +7,14 @@
 namespace zen {
 
 LineRenderer::LineRenderer(const LineRenderer& o)
-    : Component(o), startWidth(o.startWidth), endWidth(o.endWidth), colorGradient(o.colorGradient),
-      useWorldSpace(o.useWorldSpace), loop(o.loop), material(o.material), positions_(o.positions_) {}
+    : Component(o),
+      startWidth(o.startWidth),
+      endWidth(o.endWidth),
+      colorGradient(o.colorGradient),
+      useWorldSpace(o.useWorldSpace),
+      loop(o.loop),
+      material(o.material),
+      positions_(o.positions_) {}
 
 LineRenderer::~LineRenderer() = default;
 
@@ -28,7 +34,9 @@ Vec3 LineRenderer::GetPosition(int index) const {
   return positions_[size_t(index)];
 }
 
-void LineRenderer::SetPositions(const std::vector<Vec3>& points) { positions_.assign(points.begin(), points.end()); }
+void LineRenderer::SetPositions(const std::vector<Vec3>& points) {
+  positions_.assign(points.begin(), points.end());
+}
 
 void LineRenderer::OnEnable() { gameObject().world().GetOrAddSubsystem<Renderer>().lines.Add(this); }
 void LineRenderer::OnDisable() {

@@ -9,9 +9,7 @@ uint32_t NextSerial() {
   static std::atomic<uint32_t> next{1};
   return next++;
 }
-BlendFactor ToFactor(int v) {
-  return (v >= 0 && v <= 10) ? BlendFactor(v) : BlendFactor::One;
-}
+BlendFactor ToFactor(int v) { return (v >= 0 && v <= 10) ? BlendFactor(v) : BlendFactor::One; }
 }  // namespace
 
 std::shared_ptr<Material> Material::Create(const Color& color, std::string name) {
@@ -86,9 +84,12 @@ void Material::SetInt(std::string_view name, int v) { SetFloat(name, float(v)); 
 int Material::GetInt(std::string_view name) const { return int(std::lround(GetFloat(name))); }
 
 void Material::SetColor(std::string_view name, const Color& c) {
-  if (name == "_Color") color_ = c;
-  else if (name == "_EmissionColor") emission_ = c;
-  else colors_[std::string(name)] = c;
+  if (name == "_Color")
+    color_ = c;
+  else if (name == "_EmissionColor")
+    emission_ = c;
+  else
+    colors_[std::string(name)] = c;
 }
 
 Color Material::GetColor(std::string_view name) const {
@@ -99,8 +100,8 @@ Color Material::GetColor(std::string_view name) const {
 }
 
 bool Material::HasProperty(std::string_view name) const {
-  static constexpr std::string_view kBuiltIn[] = {"_Color", "_EmissionColor", "_Mode", "_SrcBlend",
-                                                  "_DstBlend", "_ZWrite", "_Cutoff"};
+  static constexpr std::string_view kBuiltIn[] = {"_Color",    "_EmissionColor", "_Mode",  "_SrcBlend",
+                                                  "_DstBlend", "_ZWrite",        "_Cutoff"};
   for (auto b : kBuiltIn)
     if (b == name) return true;
   std::string n(name);

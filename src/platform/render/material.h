@@ -24,8 +24,17 @@ enum class RenderMode : uint8_t {
 
 /// Blend factors under the numbers materials store in "_SrcBlend" / "_DstBlend".
 enum class BlendFactor : uint8_t {
-  Zero = 0, One = 1, DstColor = 2, SrcColor = 3, OneMinusDstColor = 4, SrcAlpha = 5, OneMinusSrcColor = 6,
-  DstAlpha = 7, OneMinusDstAlpha = 8, SrcAlphaSaturate = 9, OneMinusSrcAlpha = 10,
+  Zero = 0,
+  One = 1,
+  DstColor = 2,
+  SrcColor = 3,
+  OneMinusDstColor = 4,
+  SrcAlpha = 5,
+  OneMinusSrcColor = 6,
+  DstAlpha = 7,
+  OneMinusDstAlpha = 8,
+  SrcAlphaSaturate = 9,
+  OneMinusSrcAlpha = 10,
 };
 
 /// Render queues: below kQueueTransparentStart draws front-to-back state-sorted; from it on, back to front.

@@ -25,8 +25,8 @@ void MeshBuilder::Emit(const std::vector<Vertex>& verts, const std::vector<uint3
     w[i].uv = verts[i].uv;
   }
   // A mirroring transform flips the winding; keep front faces outside.
-  const float det = Dot(Cross(xf_.MultiplyVector({1, 0, 0}), xf_.MultiplyVector({0, 1, 0})),
-                        xf_.MultiplyVector({0, 0, 1}));
+  const float det =
+      Dot(Cross(xf_.MultiplyVector({1, 0, 0}), xf_.MultiplyVector({0, 1, 0})), xf_.MultiplyVector({0, 0, 1}));
   const bool flip = det < 0;
   for (size_t t = 0; t + 2 < tris.size(); t += 3) {
     uint32_t a = tris[t], b = tris[t + 1], c = tris[t + 2];

@@ -15,12 +15,22 @@ class MeshBuilder {
  public:
   /// Flat shading gives every triangle its own face normal (the faceted low-poly look); smooth
   /// shares normals across a primitive. Applies to the primitives added after the call.
-  MeshBuilder& SetFlat(bool flat) { flat_ = flat; return *this; }
+  MeshBuilder& SetFlat(bool flat) {
+    flat_ = flat;
+    return *this;
+  }
   /// Colour written into the vertices of the primitives added after the call.
-  MeshBuilder& SetColor(const Color& c) { color_ = c; return *this; }
+  MeshBuilder& SetColor(const Color& c) {
+    color_ = c;
+    return *this;
+  }
   /// Placement of the primitives added after the call (identity by default).
-  MeshBuilder& SetTransform(const Mat4& m) { xf_ = m; return *this; }
-  MeshBuilder& SetTransform(const Vec3& position, const Quat& rotation = {}, const Vec3& scale = Vec3::One()) {
+  MeshBuilder& SetTransform(const Mat4& m) {
+    xf_ = m;
+    return *this;
+  }
+  MeshBuilder& SetTransform(const Vec3& position, const Quat& rotation = {},
+                            const Vec3& scale = Vec3::One()) {
     return SetTransform(Mat4::TRS(position, rotation, scale));
   }
 

@@ -10,13 +10,30 @@
 namespace zen {
 
 ParticleSystem::ParticleSystem(const ParticleSystem& o)
-    : Component(o), duration(o.duration), looping(o.looping), playOnAwake(o.playOnAwake),
-      startLifetime(o.startLifetime), startSpeed(o.startSpeed), startSize(o.startSize), startColor(o.startColor),
-      startColor2(o.startColor2), startColorRandom(o.startColorRandom), gravityModifier(o.gravityModifier),
-      drag(o.drag), maxParticles(o.maxParticles), worldSpace(o.worldSpace), rateOverTime(o.rateOverTime),
-      bursts(o.bursts), shape(o.shape), shapeAngle(o.shapeAngle), shapeRadius(o.shapeRadius),
-      colorOverLifetimeEnabled(o.colorOverLifetimeEnabled), colorOverLifetime(o.colorOverLifetime),
-      sizeOverLifetimeEnd(o.sizeOverLifetimeEnd), material(o.material), additive(o.additive) {}
+    : Component(o),
+      duration(o.duration),
+      looping(o.looping),
+      playOnAwake(o.playOnAwake),
+      startLifetime(o.startLifetime),
+      startSpeed(o.startSpeed),
+      startSize(o.startSize),
+      startColor(o.startColor),
+      startColor2(o.startColor2),
+      startColorRandom(o.startColorRandom),
+      gravityModifier(o.gravityModifier),
+      drag(o.drag),
+      maxParticles(o.maxParticles),
+      worldSpace(o.worldSpace),
+      rateOverTime(o.rateOverTime),
+      bursts(o.bursts),
+      shape(o.shape),
+      shapeAngle(o.shapeAngle),
+      shapeRadius(o.shapeRadius),
+      colorOverLifetimeEnabled(o.colorOverLifetimeEnabled),
+      colorOverLifetime(o.colorOverLifetime),
+      sizeOverLifetimeEnd(o.sizeOverLifetimeEnd),
+      material(o.material),
+      additive(o.additive) {}
 
 ParticleSystem::~ParticleSystem() = default;
 
@@ -96,7 +113,8 @@ void ParticleSystem::Simulate(float dt) {
     const float before = time_;
     time_ += dt;
     const float cycleEnd = std::min(time_, duration);
-    while (nextBurst_ < bursts.size() && bursts[nextBurst_].time <= cycleEnd) Spawn(bursts[nextBurst_++].count);
+    while (nextBurst_ < bursts.size() && bursts[nextBurst_].time <= cycleEnd)
+      Spawn(bursts[nextBurst_++].count);
     emitAccumulator_ += rateOverTime * std::max(0.f, cycleEnd - std::min(before, duration));
     const int n = int(emitAccumulator_);
     if (n > 0) {
@@ -107,7 +125,8 @@ void ParticleSystem::Simulate(float dt) {
       if (looping) {
         time_ = std::fmod(time_, std::max(duration, 1e-3f));
         nextBurst_ = 0;
-        while (nextBurst_ < bursts.size() && bursts[nextBurst_].time <= time_) Spawn(bursts[nextBurst_++].count);
+        while (nextBurst_ < bursts.size() && bursts[nextBurst_].time <= time_)
+          Spawn(bursts[nextBurst_++].count);
       } else {
         emitting_ = false;
       }

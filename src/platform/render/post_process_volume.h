@@ -18,7 +18,7 @@ struct PostProcessProfile {
   Color colorFilter = Color::White();
   float vignetteIntensity = 0.f;  // 0..1 darkening at the corners
   Color vignetteColor = Color::Black();
-  float bloomIntensity = 0.f;  // 0 = off
+  float bloomIntensity = 0.f;   // 0 = off
   float bloomThreshold = 0.8f;  // brightness above which pixels glow
 };
 

@@ -24,17 +24,28 @@ constexpr int kShadowMapSize = 2048;
 
 GLenum ToGl(BlendFactor f) {
   switch (f) {
-    case BlendFactor::Zero: return GL_ZERO;
-    case BlendFactor::One: return GL_ONE;
-    case BlendFactor::DstColor: return GL_DST_COLOR;
-    case BlendFactor::SrcColor: return GL_SRC_COLOR;
-    case BlendFactor::OneMinusDstColor: return GL_ONE_MINUS_DST_COLOR;
-    case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
-    case BlendFactor::OneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-    case BlendFactor::DstAlpha: return GL_DST_ALPHA;
-    case BlendFactor::OneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
-    case BlendFactor::SrcAlphaSaturate: return GL_SRC_ALPHA_SATURATE;
-    case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case BlendFactor::Zero:
+      return GL_ZERO;
+    case BlendFactor::One:
+      return GL_ONE;
+    case BlendFactor::DstColor:
+      return GL_DST_COLOR;
+    case BlendFactor::SrcColor:
+      return GL_SRC_COLOR;
+    case BlendFactor::OneMinusDstColor:
+      return GL_ONE_MINUS_DST_COLOR;
+    case BlendFactor::SrcAlpha:
+      return GL_SRC_ALPHA;
+    case BlendFactor::OneMinusSrcColor:
+      return GL_ONE_MINUS_SRC_COLOR;
+    case BlendFactor::DstAlpha:
+      return GL_DST_ALPHA;
+    case BlendFactor::OneMinusDstAlpha:
+      return GL_ONE_MINUS_DST_ALPHA;
+    case BlendFactor::SrcAlphaSaturate:
+      return GL_SRC_ALPHA_SATURATE;
+    case BlendFactor::OneMinusSrcAlpha:
+      return GL_ONE_MINUS_SRC_ALPHA;
   }
   return GL_ONE;
 }
@@ -73,8 +84,8 @@ struct Renderer::Impl {
     int first, count;
   };
   struct LitLocs {
-    GLint viewProj, lightViewProj, color, emission, tex, shadowMap, lightDir, lightColor, ambientSky, ambientGround,
-        shadowStrength, shadowTexel, flags, cutoff, cameraPos, fogRange, fogColor;
+    GLint viewProj, lightViewProj, color, emission, tex, shadowMap, lightDir, lightColor, ambientSky,
+        ambientGround, shadowStrength, shadowTexel, flags, cutoff, cameraPos, fogRange, fogColor;
   } litLocs{};
   uint32_t locGeneration = 0;
 
@@ -97,10 +108,11 @@ struct Renderer::Impl {
   void CacheLocations(internal::GlDevice& d) {
     if (locGeneration == internal::GlDevice::generation()) return;
     const internal::Program& p = d.lit;
-    litLocs = {p.Loc("uViewProj"), p.Loc("uLightViewProj"), p.Loc("uColor"), p.Loc("uEmission"), p.Loc("uTex"),
-               p.Loc("uShadowMap"), p.Loc("uLightDir"), p.Loc("uLightColor"), p.Loc("uAmbientSky"),
-               p.Loc("uAmbientGround"), p.Loc("uShadowStrength"), p.Loc("uShadowTexel"), p.Loc("uFlags"),
-               p.Loc("uCutoff"), p.Loc("uCameraPos"), p.Loc("uFogRange"), p.Loc("uFogColor")};
+    litLocs = {p.Loc("uViewProj"),   p.Loc("uLightViewProj"), p.Loc("uColor"),          p.Loc("uEmission"),
+               p.Loc("uTex"),        p.Loc("uShadowMap"),     p.Loc("uLightDir"),       p.Loc("uLightColor"),
+               p.Loc("uAmbientSky"), p.Loc("uAmbientGround"), p.Loc("uShadowStrength"), p.Loc("uShadowTexel"),
+               p.Loc("uFlags"),      p.Loc("uCutoff"),        p.Loc("uCameraPos"),      p.Loc("uFogRange"),
+               p.Loc("uFogColor")};
     locGeneration = internal::GlDevice::generation();
   }
 
@@ -123,7 +135,8 @@ struct Renderer::Impl {
 
   void UploadInstances(internal::GlDevice& d) {
     glBindBuffer(GL_ARRAY_BUFFER, d.instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(float)), instances.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(float)), instances.data(),
+                 GL_STREAM_DRAW);
   }
 
   void DrawInstanced(internal::GlDevice& d, const Batch& b) {
@@ -132,7 +145,8 @@ struct Renderer::Impl {
     for (GLuint c = 0; c < 4; ++c)
       glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, 64,
                             reinterpret_cast<void*>(size_t(b.first) * 64 + size_t(c) * 16));
-    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(b.mesh->indices().size()), GL_UNSIGNED_INT, nullptr, b.count);
+    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(b.mesh->indices().size()), GL_UNSIGNED_INT, nullptr,
+                            b.count);
     ++stats.drawCalls;
   }
 
@@ -165,7 +179,8 @@ void Renderer::Impl::ShadowPass(internal::GlDevice& d, Renderer& r, Light* light
     items.push_back({mr, mat, mesh, 0, 0});
   }
   if (items.empty()) return;
-  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.mesh->serial() < b.mesh->serial(); });
+  std::sort(items.begin(), items.end(),
+            [](const Item& a, const Item& b) { return a.mesh->serial() < b.mesh->serial(); });
   instances.clear();
   BuildBatches(items, batches, true);
 
@@ -241,8 +256,10 @@ void Renderer::Impl::SetMaterialState(internal::GlDevice& d, const Material& m, 
     glDisable(GL_BLEND);
   }
   glDepthMask(m.zWrite() ? GL_TRUE : GL_FALSE);
-  if (m.doubleSided()) glDisable(GL_CULL_FACE);
-  else glEnable(GL_CULL_FACE);
+  if (m.doubleSided())
+    glDisable(GL_CULL_FACE);
+  else
+    glEnable(GL_CULL_FACE);
 }
 
 void Renderer::Impl::CameraPass(internal::GlDevice& d, Renderer& r, Camera& cam, Light* light) {
@@ -533,7 +550,8 @@ void Renderer::Impl::PostPass(internal::GlDevice& d, PostProcessVolume* vol) {
   const float ex = std::exp2(prof->exposure * w);
   const float t = prof->temperature * w * 0.2f, g = prof->tint * w * 0.2f;
   const Color f = Lerp(Color::White(), prof->colorFilter, w);
-  glUniform3f(p.Loc("uMul"), ex * (1 + t) * (1 + g * 0.5f) * f.r, ex * (1 - g) * f.g, ex * (1 - t) * (1 + g * 0.5f) * f.b);
+  glUniform3f(p.Loc("uMul"), ex * (1 + t) * (1 + g * 0.5f) * f.r, ex * (1 - g) * f.g,
+              ex * (1 - t) * (1 + g * 0.5f) * f.b);
   glUniform1f(p.Loc("uContrast"), prof->contrast * w);
   glUniform1f(p.Loc("uSaturation"), prof->saturation * w);
   glUniform1f(p.Loc("uVignette"), prof->vignetteIntensity * w);
@@ -586,8 +604,8 @@ void Renderer::Impl::UiPass(internal::GlDevice& d) {
   for (const UiDraw& u : uiDraws) {
     if (u.clip.z >= 0) {
       glEnable(GL_SCISSOR_TEST);
-      glScissor(GLint(u.clip.x), GLint(float(d.height) - u.clip.y - u.clip.w), GLsizei(std::max(0.f, u.clip.z)),
-                GLsizei(std::max(0.f, u.clip.w)));
+      glScissor(GLint(u.clip.x), GLint(float(d.height) - u.clip.y - u.clip.w),
+                GLsizei(std::max(0.f, u.clip.z)), GLsizei(std::max(0.f, u.clip.w)));
     } else {
       glDisable(GL_SCISSOR_TEST);
     }
@@ -617,7 +635,8 @@ void Renderer::Render() {
   d->EnsureTargets(std::max(1, win->drawableWidth()), std::max(1, win->drawableHeight()));
 
   I.cams.assign(cameras.items.begin(), cameras.items.end());
-  std::stable_sort(I.cams.begin(), I.cams.end(), [](Camera* a, Camera* b) { return a->depth() < b->depth(); });
+  std::stable_sort(I.cams.begin(), I.cams.end(),
+                   [](Camera* a, Camera* b) { return a->depth() < b->depth(); });
   Light* light = lights.items.empty() ? nullptr : lights.items.front();
   Camera* mainCam = Camera::main();
 

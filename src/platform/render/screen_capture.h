@@ -22,7 +22,9 @@ class ScreenCapture {
   static bool SavePng(const std::string& path);
   /// Standard Base64 (RFC 4648, with '=' padding).
   static std::string Base64Encode(const uint8_t* data, size_t size);
-  static std::string Base64Encode(const std::vector<uint8_t>& data) { return Base64Encode(data.data(), data.size()); }
+  static std::string Base64Encode(const std::vector<uint8_t>& data) {
+    return Base64Encode(data.data(), data.size());
+  }
 };
 
 }  // namespace zen

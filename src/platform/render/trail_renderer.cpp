@@ -6,8 +6,14 @@
 namespace zen {
 
 TrailRenderer::TrailRenderer(const TrailRenderer& o)
-    : Component(o), time(o.time), startWidth(o.startWidth), endWidth(o.endWidth), colorGradient(o.colorGradient),
-      minVertexDistance(o.minVertexDistance), emitting(o.emitting), material(o.material) {}
+    : Component(o),
+      time(o.time),
+      startWidth(o.startWidth),
+      endWidth(o.endWidth),
+      colorGradient(o.colorGradient),
+      minVertexDistance(o.minVertexDistance),
+      emitting(o.emitting),
+      material(o.material) {}
 
 TrailRenderer::~TrailRenderer() = default;
 

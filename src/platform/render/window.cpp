@@ -127,7 +127,8 @@ void Window::HandleResize() {
   Screen::SetSize(drawableW_, drawableH_);
   float ddpi = 0;
   int display = SDL_GetWindowDisplayIndex(w);
-  if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) Screen::SetDpi(ddpi);
+  if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+    Screen::SetDpi(ddpi);
 }
 
 void Window::SetSize(int w, int h) {

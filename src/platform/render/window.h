@@ -9,7 +9,7 @@ namespace zen {
 /// How the window is created.
 struct WindowConfig {
   std::string title = "Zentrilo";
-  int width = 540;   // window size in screen points (portrait by default)
+  int width = 540;  // window size in screen points (portrait by default)
   int height = 960;
   bool fullscreen = false;  // desktop fullscreen at the display's size
   bool resizable = true;

@@ -20,9 +20,13 @@ void Component::SetEnabled(bool enabled) {
   if (gameObject_) gameObject_->world().ChangeEnabled(*this, enabled);
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
+}
 
-RoutineHandle Component::StartCoroutine(Routine r) { return gameObject_->world().StartRoutine(this, std::move(r)); }
+RoutineHandle Component::StartCoroutine(Routine r) {
+  return gameObject_->world().StartRoutine(this, std::move(r));
+}
 void Component::StopCoroutine(RoutineHandle h) { gameObject_->world().StopRoutine(this, h); }
 void Component::StopAllCoroutines() { gameObject_->world().StopRoutines(this); }
 

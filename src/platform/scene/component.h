@@ -56,7 +56,8 @@ class Component : public Object {
   template <class A>
   void SendMessage(std::string_view name, const A& arg);
 
-  template <class T> T* GetComponent() const;
+  template <class T>
+  T* GetComponent() const;
 
   const MessageTable* messageTable() const { return messages_; }
 

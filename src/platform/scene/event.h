@@ -31,9 +31,7 @@ class Event<void(Args...)> {
   /// Adds a free function or lambda; remove it with the returned connection.
   Connection Add(Handler h) { return AddEntry(std::move(h), nullptr, 0); }
   /// Adds a plain function; removing the same function pointer removes it.
-  Connection Add(void (*fn)(Args...)) {
-    return AddEntry(Handler(fn), reinterpret_cast<const void*>(fn), 0);
-  }
+  Connection Add(void (*fn)(Args...)) { return AddEntry(Handler(fn), reinterpret_cast<const void*>(fn), 0); }
   /// Adds a member function on `obj`; Remove(obj, fn) with the same pair removes it.
   template <class T>
   Connection Add(T* obj, void (T::*fn)(Args...)) {
@@ -41,12 +39,20 @@ class Event<void(Args...)> {
   }
   void Remove(Connection c) {
     for (auto& e : entries_)
-      if (e.id == c.id && e.live) { Kill(e); return; }
+      if (e.id == c.id && e.live) {
+        Kill(e);
+        return;
+      }
   }
   void Remove(void (*fn)(Args...)) { RemoveKey(reinterpret_cast<const void*>(fn), 0); }
   template <class T>
-  void Remove(T* obj, void (T::*fn)(Args...)) { RemoveKey(obj, MemberKey(fn)); }
-  void Clear() { for (auto& e : entries_) if (e.live) Kill(e); }
+  void Remove(T* obj, void (T::*fn)(Args...)) {
+    RemoveKey(obj, MemberKey(fn));
+  }
+  void Clear() {
+    for (auto& e : entries_)
+      if (e.live) Kill(e);
+  }
 
   /// Calls every live handler in the order added.
   void Invoke(Args... args) {
@@ -88,7 +94,10 @@ class Event<void(Args...)> {
   }
   void RemoveKey(const void* obj, uintptr_t key) {
     for (auto& e : entries_)
-      if (e.live && e.obj == obj && e.key == key) { Kill(e); return; }
+      if (e.live && e.obj == obj && e.key == key) {
+        Kill(e);
+        return;
+      }
   }
   void Kill(Entry& e) {
     e.live = false;
@@ -113,7 +122,10 @@ class ScopedConnection {
   ScopedConnection() = default;
   ScopedConnection(Event<Sig>& e, Connection c) : event_(&e), c_(c) {}
   ScopedConnection(const ScopedConnection&) {}
-  ScopedConnection& operator=(const ScopedConnection&) { Disconnect(); return *this; }
+  ScopedConnection& operator=(const ScopedConnection&) {
+    Disconnect();
+    return *this;
+  }
   ~ScopedConnection() { Disconnect(); }
   void Disconnect() {
     if (event_ && c_) event_->Remove(c_);

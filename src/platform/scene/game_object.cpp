@@ -62,8 +62,8 @@ void GameObject::BroadcastMessage(std::string_view name) {
 }
 
 namespace internal {
-void AttachComponent(GameObject& go, Component* c, const MessageTable* table, Component* (*cloner)(const Component&),
-                     uint8_t phases) {
+void AttachComponent(GameObject& go, Component* c, const MessageTable* table,
+                     Component* (*cloner)(const Component&), uint8_t phases) {
   go.world().Attach(go, c, table, cloner, phases);
 }
 }  // namespace internal

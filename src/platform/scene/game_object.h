@@ -48,21 +48,33 @@ class GameObject final : public Object {
   template <class T, class... Args>
   T* AddComponent(Args&&... args);
 
-  template <class T> T* GetComponent() const;
-  template <class T> void GetComponents(std::vector<T*>& out) const;
-  template <class T> std::vector<T*> GetComponents() const { std::vector<T*> v; GetComponents(v); return v; }
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  void GetComponents(std::vector<T*>& out) const;
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> v;
+    GetComponents(v);
+    return v;
+  }
   /// This object first, then descendants depth-first; inactive ones only with includeInactive.
-  template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-  template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
   /// This object first, then its ancestors.
-  template <class T> T* GetComponentInParent() const;
+  template <class T>
+  T* GetComponentInParent() const;
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   /// Calls the handler `name` on every component of this object that has one.
   void SendMessage(std::string_view name);
   template <class A>
-  void SendMessage(std::string_view name, const A& arg) { Dispatch(name, &arg, typeid(A)); }
+  void SendMessage(std::string_view name, const A& arg) {
+    Dispatch(name, &arg, typeid(A));
+  }
   /// Like SendMessage, on this object and all its descendants.
   void BroadcastMessage(std::string_view name);
 
@@ -77,8 +89,10 @@ class GameObject final : public Object {
   friend class Transform;
   GameObject(World* w, std::string name);
   void Dispatch(std::string_view name, const void* arg, const std::type_info& t);
-  template <class T> static T* Find(const GameObject& go);
-  template <class T> void Collect(std::vector<T*>& out, bool includeInactive) const;
+  template <class T>
+  static T* Find(const GameObject& go);
+  template <class T>
+  void Collect(std::vector<T*>& out, bool includeInactive) const;
 
   World* world_;
   std::string name_;
@@ -96,8 +110,8 @@ class GameObject final : public Object {
 };
 
 namespace internal {
-void AttachComponent(GameObject& go, Component* c, const MessageTable* table, Component* (*cloner)(const Component&),
-                     uint8_t phases);
+void AttachComponent(GameObject& go, Component* c, const MessageTable* table,
+                     Component* (*cloner)(const Component&), uint8_t phases);
 
 template <class T>
 constexpr uint8_t PhasesOf() {
@@ -121,7 +135,8 @@ template <class T, class... Args>
 T* GameObject::AddComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>, "components derive from Component");
   T* c = new T(std::forward<Args>(args)...);
-  internal::AttachComponent(*this, c, MessageTable::For<T>(), internal::ClonerOf<T>(), internal::PhasesOf<T>());
+  internal::AttachComponent(*this, c, MessageTable::For<T>(), internal::ClonerOf<T>(),
+                            internal::PhasesOf<T>());
   return c;
 }
 
@@ -134,8 +149,10 @@ T* GameObject::Find(const GameObject& go) {
 
 template <class T>
 T* GameObject::GetComponent() const {
-  if constexpr (std::is_same_v<T, Transform>) return const_cast<Transform*>(&transform_);
-  else return Find<T>(*this);
+  if constexpr (std::is_same_v<T, Transform>)
+    return const_cast<Transform*>(&transform_);
+  else
+    return Find<T>(*this);
 }
 
 template <class T>

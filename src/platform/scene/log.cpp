@@ -45,9 +45,12 @@ void WriteV(LogLevel level, const char* fmt, va_list args) {
 
 const char* ToString(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
   }
   return "?";
 }
@@ -59,9 +62,24 @@ void Log::Write(LogLevel level, std::string_view text) {
   if (g_echo) std::fprintf(stderr, "[%s] %.*s\n", ToString(level), int(text.size()), text.data());
 }
 
-void Log::Infof(const char* fmt, ...) { va_list a; va_start(a, fmt); WriteV(LogLevel::Info, fmt, a); va_end(a); }
-void Log::Warningf(const char* fmt, ...) { va_list a; va_start(a, fmt); WriteV(LogLevel::Warning, fmt, a); va_end(a); }
-void Log::Errorf(const char* fmt, ...) { va_list a; va_start(a, fmt); WriteV(LogLevel::Error, fmt, a); va_end(a); }
+void Log::Infof(const char* fmt, ...) {
+  va_list a;
+  va_start(a, fmt);
+  WriteV(LogLevel::Info, fmt, a);
+  va_end(a);
+}
+void Log::Warningf(const char* fmt, ...) {
+  va_list a;
+  va_start(a, fmt);
+  WriteV(LogLevel::Warning, fmt, a);
+  va_end(a);
+}
+void Log::Errorf(const char* fmt, ...) {
+  va_list a;
+  va_start(a, fmt);
+  WriteV(LogLevel::Error, fmt, a);
+  va_end(a);
+}
 
 std::vector<LogLine> Log::Lines() {
   std::vector<LogLine> out;

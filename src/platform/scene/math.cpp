@@ -80,7 +80,10 @@ Quat Slerp(const Quat& a, const Quat& b0, float t) {
   t = Clamp01(t);
   Quat b = b0;
   float d = Dot(a, b);
-  if (d < 0) { b = {-b.x, -b.y, -b.z, -b.w}; d = -d; }
+  if (d < 0) {
+    b = {-b.x, -b.y, -b.z, -b.w};
+    d = -d;
+  }
   if (d > 0.9995f) {
     return Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t}
         .Normalized();
@@ -88,7 +91,8 @@ Quat Slerp(const Quat& a, const Quat& b0, float t) {
   float th = std::acos(d);
   float s = std::sin(th);
   float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
-  return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.Normalized();
+  return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}
+      .Normalized();
 }
 
 Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
@@ -99,13 +103,17 @@ Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
 
 Mat4 Mat4::Translate(const Vec3& t) {
   Mat4 r;
-  r.m[3][0] = t.x; r.m[3][1] = t.y; r.m[3][2] = t.z;
+  r.m[3][0] = t.x;
+  r.m[3][1] = t.y;
+  r.m[3][2] = t.z;
   return r;
 }
 
 Mat4 Mat4::Scale(const Vec3& s) {
   Mat4 r;
-  r.m[0][0] = s.x; r.m[1][1] = s.y; r.m[2][2] = s.z;
+  r.m[0][0] = s.x;
+  r.m[1][1] = s.y;
+  r.m[2][2] = s.z;
   return r;
 }
 
@@ -114,16 +122,28 @@ Mat4 Mat4::Rotate(const Quat& q) {
   float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
   float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
   float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
-  r.m[0][0] = 1 - 2 * (yy + zz); r.m[0][1] = 2 * (xy + wz);     r.m[0][2] = 2 * (xz - wy);
-  r.m[1][0] = 2 * (xy - wz);     r.m[1][1] = 1 - 2 * (xx + zz); r.m[1][2] = 2 * (yz + wx);
-  r.m[2][0] = 2 * (xz + wy);     r.m[2][1] = 2 * (yz - wx);     r.m[2][2] = 1 - 2 * (xx + yy);
+  r.m[0][0] = 1 - 2 * (yy + zz);
+  r.m[0][1] = 2 * (xy + wz);
+  r.m[0][2] = 2 * (xz - wy);
+  r.m[1][0] = 2 * (xy - wz);
+  r.m[1][1] = 1 - 2 * (xx + zz);
+  r.m[1][2] = 2 * (yz + wx);
+  r.m[2][0] = 2 * (xz + wy);
+  r.m[2][1] = 2 * (yz - wx);
+  r.m[2][2] = 1 - 2 * (xx + yy);
   return r;
 }
 
 Mat4 Mat4::TRS(const Vec3& t, const Quat& q, const Vec3& s) {
   Mat4 r = Rotate(q);
-  for (int i = 0; i < 3; ++i) { r.m[0][i] *= s.x; r.m[1][i] *= s.y; r.m[2][i] *= s.z; }
-  r.m[3][0] = t.x; r.m[3][1] = t.y; r.m[3][2] = t.z;
+  for (int i = 0; i < 3; ++i) {
+    r.m[0][i] *= s.x;
+    r.m[1][i] *= s.y;
+    r.m[2][i] *= s.z;
+  }
+  r.m[3][0] = t.x;
+  r.m[3][1] = t.y;
+  r.m[3][2] = t.z;
   return r;
 }
 
@@ -256,7 +276,10 @@ float SmoothStep(float from, float to, float t) {
 
 bool Plane::Raycast(const Ray& ray, float& enter) const {
   float denom = Dot(normal, ray.direction);
-  if (std::fabs(denom) < 1e-8f) { enter = 0; return false; }
+  if (std::fabs(denom) < 1e-8f) {
+    enter = 0;
+    return false;
+  }
   enter = -(Dot(normal, ray.origin) + distance) / denom;
   return enter > 0;
 }

@@ -48,7 +48,7 @@ class MessageTable {
   static const MessageTable* For() {
     static const MessageTable table = [] {
       MessageTable t;
-      if constexpr (requires(MessageTable& m) { T::RegisterMessages(m); }) T::RegisterMessages(t);
+      if constexpr (requires(MessageTable & m) { T::RegisterMessages(m); }) T::RegisterMessages(t);
       return t;
     }();
     return &table;
@@ -62,7 +62,8 @@ class MessageTable {
     const std::type_info* argType;
     std::function<void(Component*, const void*)> fn;
   };
-  void Put(std::string_view name, const std::type_info& argType, std::function<void(Component*, const void*)> fn);
+  void Put(std::string_view name, const std::type_info& argType,
+           std::function<void(Component*, const void*)> fn);
   std::vector<Entry> entries_;
 };
 

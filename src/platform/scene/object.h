@@ -68,12 +68,32 @@ class Ref {
   Ref(T& p) { Reset(&p); }
   Ref(const Ref& o) { CopyFrom(o); }
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-  Ref(const Ref<U>& o) { Reset(o.get()); }
-  Ref(Ref&& o) noexcept { CopyFrom(o); o.ResetObject(nullptr); }
-  Ref& operator=(const Ref& o) { if (this != &o) CopyFrom(o); return *this; }
-  Ref& operator=(Ref&& o) noexcept { if (this != &o) { CopyFrom(o); o.ResetObject(nullptr); } return *this; }
-  Ref& operator=(T* p) { Reset(p); return *this; }
-  Ref& operator=(std::nullptr_t) { ResetObject(nullptr); return *this; }
+  Ref(const Ref<U>& o) {
+    Reset(o.get());
+  }
+  Ref(Ref&& o) noexcept {
+    CopyFrom(o);
+    o.ResetObject(nullptr);
+  }
+  Ref& operator=(const Ref& o) {
+    if (this != &o) CopyFrom(o);
+    return *this;
+  }
+  Ref& operator=(Ref&& o) noexcept {
+    if (this != &o) {
+      CopyFrom(o);
+      o.ResetObject(nullptr);
+    }
+    return *this;
+  }
+  Ref& operator=(T* p) {
+    Reset(p);
+    return *this;
+  }
+  Ref& operator=(std::nullptr_t) {
+    ResetObject(nullptr);
+    return *this;
+  }
   ~Ref() {
     if (internal::CloneContext::current) internal::CloneContext::current->RemoveFixup(this);
     Object::ReleaseLife(block_);
@@ -91,7 +111,8 @@ class Ref {
   void Reset(T* p) { ResetObject(p ? static_cast<Object*>(p) : nullptr); }
 
  private:
-  template <class U> friend class Ref;
+  template <class U>
+  friend class Ref;
   Object* alive() const { return block_ && block_->alive ? obj_ : nullptr; }
   void ResetObject(Object* o) {
     Object::ReleaseLife(block_);

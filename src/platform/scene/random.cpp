@@ -21,14 +21,20 @@ struct Seeder {
 void Random::InitState(uint64_t seed) {
   uint64_t x = seed;
   uint64_t a = SplitMix(x), b = SplitMix(x);
-  g_s[0] = uint32_t(a); g_s[1] = uint32_t(a >> 32); g_s[2] = uint32_t(b); g_s[3] = uint32_t(b >> 32);
+  g_s[0] = uint32_t(a);
+  g_s[1] = uint32_t(a >> 32);
+  g_s[2] = uint32_t(b);
+  g_s[3] = uint32_t(b >> 32);
   if ((g_s[0] | g_s[1] | g_s[2] | g_s[3]) == 0) g_s[0] = 1;
 }
 
 uint32_t Random::NextU32() {
   uint32_t result = Rotl(g_s[1] * 5, 7) * 9;
   uint32_t t = g_s[1] << 9;
-  g_s[2] ^= g_s[0]; g_s[3] ^= g_s[1]; g_s[1] ^= g_s[2]; g_s[0] ^= g_s[3];
+  g_s[2] ^= g_s[0];
+  g_s[3] ^= g_s[1];
+  g_s[1] ^= g_s[2];
+  g_s[0] ^= g_s[3];
   g_s[2] ^= t;
   g_s[3] = Rotl(g_s[3], 11);
   return result;

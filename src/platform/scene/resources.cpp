@@ -29,7 +29,9 @@ std::string LastPart(std::string_view path) {
 }
 }  // namespace
 
-void Resources::Register(std::string path, Builder build) { Reg().builders[std::move(path)] = std::move(build); }
+void Resources::Register(std::string path, Builder build) {
+  Reg().builders[std::move(path)] = std::move(build);
+}
 
 void Resources::RegisterPrefix(std::string prefix, PrefixBuilder build) {
   Reg().prefixes.emplace_back(std::move(prefix), std::move(build));
@@ -115,7 +117,8 @@ bool Resources::IsSafeRelativePath(std::string_view path) {
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = path.find('/', start);
-    std::string_view seg = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string_view seg =
+        path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (seg == "..") return false;
     if (end == std::string_view::npos) break;
     start = end + 1;

@@ -30,8 +30,8 @@ struct RoutineEntry {
   Component* owner = nullptr;
   std::function<bool()> until;
   double resumeAt = 0;
-  uint64_t serial = 0;    // when the current wait began, in scheduler scans
-  int64_t frame = 0;      // frame in which the current wait began
+  uint64_t serial = 0;  // when the current wait began, in scheduler scans
+  int64_t frame = 0;    // frame in which the current wait began
   uint32_t id = 0;
   WaitKind kind = WaitKind::None;
   bool running = false;
@@ -76,7 +76,9 @@ class [[nodiscard]] Routine {
     void return_void() {}
     void unhandled_exception();
     static void* operator new(std::size_t size) { return internal::AllocateRoutineFrame(size); }
-    static void operator delete(void* frame, std::size_t size) noexcept { internal::FreeRoutineFrame(frame, size); }
+    static void operator delete(void* frame, std::size_t size) noexcept {
+      internal::FreeRoutineFrame(frame, size);
+    }
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -84,11 +86,16 @@ class [[nodiscard]] Routine {
   explicit Routine(Handle h) : h_(h) {}
   Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
   Routine& operator=(Routine&& o) noexcept {
-    if (this != &o) { if (h_) h_.destroy(); h_ = std::exchange(o.h_, {}); }
+    if (this != &o) {
+      if (h_) h_.destroy();
+      h_ = std::exchange(o.h_, {});
+    }
     return *this;
   }
   Routine(const Routine&) = delete;
-  ~Routine() { if (h_) h_.destroy(); }
+  ~Routine() {
+    if (h_) h_.destroy();
+  }
 
   /// Hands over ownership of the coroutine frame.
   Handle Release() { return std::exchange(h_, {}); }

@@ -33,7 +33,8 @@ class Time {
 };
 
 struct Time::State {
-  float deltaTime = 0, unscaledDeltaTime = 0, fixedDeltaTime = 0.02f, timeScale = 1, maximumDeltaTime = 1.f / 3.f;
+  float deltaTime = 0, unscaledDeltaTime = 0, fixedDeltaTime = 0.02f, timeScale = 1,
+        maximumDeltaTime = 1.f / 3.f;
   double time = 0, unscaledTime = 0, fixedTime = 0;
   int64_t frameCount = 0;
   bool inFixedStep = false;

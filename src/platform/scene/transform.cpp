@@ -62,8 +62,14 @@ Vec3 Transform::lossyScale() const {
   return s;
 }
 
-void Transform::SetLocalPosition(const Vec3& p) { localPosition_ = p; MarkDirty(); }
-void Transform::SetLocalRotation(const Quat& q) { localRotation_ = q.Normalized(); MarkDirty(); }
+void Transform::SetLocalPosition(const Vec3& p) {
+  localPosition_ = p;
+  MarkDirty();
+}
+void Transform::SetLocalRotation(const Quat& q) {
+  localRotation_ = q.Normalized();
+  MarkDirty();
+}
 void Transform::SetLocalScale(const Vec3& s) {
   localScale_ = s;
   MarkDirty();
@@ -106,8 +112,10 @@ void Transform::Translate(const Vec3& delta, bool worldSpace) {
 
 void Transform::Rotate(const Vec3& eulerDeg, bool worldSpace) {
   Quat r = Quat::Euler(eulerDeg);
-  if (worldSpace) SetRotation(r * rotation());
-  else SetLocalRotation(localRotation_ * r);
+  if (worldSpace)
+    SetRotation(r * rotation());
+  else
+    SetLocalRotation(localRotation_ * r);
 }
 
 void Transform::RotateAround(const Vec3& point, const Vec3& axis, float angleDeg) {
@@ -189,7 +197,10 @@ Transform* Transform::Find(std::string_view path) const {
     std::string_view seg = path.substr(0, slash);
     const Transform* next = nullptr;
     for (Transform* c : cur->children_)
-      if (c->gameObject_->name() == seg) { next = c; break; }
+      if (c->gameObject_->name() == seg) {
+        next = c;
+        break;
+      }
     if (!next) return nullptr;
     cur = next;
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);

@@ -46,7 +46,9 @@ class Transform : public Object {
 
   /// Turns forward towards the world point `target`.
   void LookAt(const Vec3& target, const Vec3& worldUp = Vec3::Up());
-  void LookAt(const Transform& target, const Vec3& worldUp = Vec3::Up()) { LookAt(target.position(), worldUp); }
+  void LookAt(const Transform& target, const Vec3& worldUp = Vec3::Up()) {
+    LookAt(target.position(), worldUp);
+  }
   /// Moves by `delta`, in world space or along the transform's own axes.
   void Translate(const Vec3& delta, bool worldSpace = false);
   /// Rotates by Euler angles, about the local axes or the world axes.

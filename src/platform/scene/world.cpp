@@ -14,11 +14,18 @@ enum Phase { kFixed = 0, kUpdate = 1, kLate = 2 };
 
 class CloneMap final : public internal::CloneContext {
  public:
-  struct Fixup { void* ref; Object* source; Retarget fn; };
+  struct Fixup {
+    void* ref;
+    Object* source;
+    Retarget fn;
+  };
   void AddFixup(void* ref, Object* source, Retarget fn) override { fixups.push_back({ref, source, fn}); }
   void RemoveFixup(void* ref) override {
     for (size_t i = fixups.size(); i-- > 0;)
-      if (fixups[i].ref == ref) { fixups.erase(fixups.begin() + long(i)); return; }
+      if (fixups[i].ref == ref) {
+        fixups.erase(fixups.begin() + long(i));
+        return;
+      }
   }
   std::unordered_map<const Object*, Object*> map;
   std::vector<Fixup> fixups;
@@ -79,8 +86,8 @@ GameObject& World::templateRoot() {
 
 // ---- components and activation -------------------------------------------------------------
 
-void World::Attach(GameObject& go, Component* c, const MessageTable* table, Component* (*cloner)(const Component&),
-                   uint8_t phases) {
+void World::Attach(GameObject& go, Component* c, const MessageTable* table,
+                   Component* (*cloner)(const Component&), uint8_t phases) {
   c->gameObject_ = &go;
   c->transform_ = &go.transform();
   c->messages_ = table;
@@ -136,8 +143,10 @@ void World::RemoveFromPhases(Component& c) {
 void World::ChangeEnabled(Component& c, bool enabled) {
   GameObject& go = *c.gameObject_;
   if (go.constructing_ || !go.activeInHierarchy_ || !c.awoken_) return;
-  if (enabled && !c.onEnableCalled_) EnableComponent(c);
-  else if (!enabled && c.onEnableCalled_) DisableComponent(c);
+  if (enabled && !c.onEnableCalled_)
+    EnableComponent(c);
+  else if (!enabled && c.onEnableCalled_)
+    DisableComponent(c);
 }
 
 void World::ChangeActive(GameObject& go, bool active) {
@@ -146,8 +155,10 @@ void World::ChangeActive(GameObject& go, bool active) {
   Transform* p = go.transform_.parent_;
   bool now = active && (!p || p->gameObject_->activeInHierarchy_);
   if (now == go.activeInHierarchy_) return;
-  if (now) Activate(go);
-  else Deactivate(go);
+  if (now)
+    Activate(go);
+  else
+    Deactivate(go);
 }
 
 // Callbacks may deactivate or destroy what is being walked: every step re-checks through refs.
@@ -174,7 +185,8 @@ void World::Activate(GameObject& go) {
   for (auto& ref : ChildRefs(go)) {
     GameObject* ch = ref.get();
     if (!alive || !go.activeInHierarchy_) return;
-    if (ch && ch->transform_.parent_ == &go.transform_ && ch->activeSelf_ && !ch->activeInHierarchy_) Activate(*ch);
+    if (ch && ch->transform_.parent_ == &go.transform_ && ch->activeSelf_ && !ch->activeInHierarchy_)
+      Activate(*ch);
   }
 }
 
@@ -280,7 +292,10 @@ void World::FreeObject(GameObject* go) {
 void World::ProcessDestroys() {
   double now = Time::timeAsDouble();
   for (size_t i = 0; i < delayedObjects_.size();) {
-    if (!delayedObjects_[i].first) { delayedObjects_.erase(delayedObjects_.begin() + long(i)); continue; }
+    if (!delayedObjects_[i].first) {
+      delayedObjects_.erase(delayedObjects_.begin() + long(i));
+      continue;
+    }
     if (delayedObjects_[i].second <= now) {
       GameObject* g = delayedObjects_[i].first.get();
       delayedObjects_.erase(delayedObjects_.begin() + long(i));
@@ -290,7 +305,10 @@ void World::ProcessDestroys() {
     ++i;
   }
   for (size_t i = 0; i < delayedComponents_.size();) {
-    if (!delayedComponents_[i].first) { delayedComponents_.erase(delayedComponents_.begin() + long(i)); continue; }
+    if (!delayedComponents_[i].first) {
+      delayedComponents_.erase(delayedComponents_.begin() + long(i));
+      continue;
+    }
     if (delayedComponents_[i].second <= now) {
       Component* c = delayedComponents_[i].first.get();
       delayedComponents_.erase(delayedComponents_.begin() + long(i));
@@ -392,7 +410,8 @@ static GameObject* CloneTree(World& w, const GameObject& src, Transform* parent,
   go->SetLayer(src.layer());
   ctx.map[&src] = go;
   ctx.map[&src.transform()] = &go->transform();
-  go->transform().SetLocalPositionAndRotation(src.transform().localPosition(), src.transform().localRotation());
+  go->transform().SetLocalPositionAndRotation(src.transform().localPosition(),
+                                              src.transform().localRotation());
   go->transform().SetLocalScale(src.transform().localScale());
   w.PrepareClone(*go, src);
   for (auto& c : src.components()) {
@@ -454,7 +473,10 @@ RoutineHandle World::StartRoutine(Component* owner, Routine r) {
   raw->running = false;
   if (raw->done || raw->stopRequested) {
     for (size_t i = routines_.size(); i-- > 0;)
-      if (routines_[i].get() == raw) { FinishEntry(routines_[i]); break; }
+      if (routines_[i].get() == raw) {
+        FinishEntry(routines_[i]);
+        break;
+      }
   }
   return handle;
 }
@@ -466,7 +488,8 @@ void World::BeginWait(internal::RoutineEntry* e, std::coroutine_handle<> h, inte
   e->kind = kind;
   e->serial = scanSerial_;
   e->frame = Time::frameCount();
-  e->resumeAt = (kind == internal::WaitKind::Realtime ? double(Time::unscaledTime()) : Time::timeAsDouble()) + seconds;
+  e->resumeAt =
+      (kind == internal::WaitKind::Realtime ? double(Time::unscaledTime()) : Time::timeAsDouble()) + seconds;
 }
 
 void World::FinishEntry(std::unique_ptr<internal::RoutineEntry>& slot) {
@@ -530,13 +553,26 @@ void World::ResumeRoutines(internal::WaitKind which) {
     if (!e || e->done || e->stopRequested || e->running || e->serial >= limit) continue;
     bool go = false;
     switch (e->kind) {
-      case WaitKind::Seconds: go = which == WaitKind::NextFrame && e->frame < frame && now >= e->resumeAt; break;
-      case WaitKind::Realtime: go = which == WaitKind::NextFrame && e->frame < frame && real >= e->resumeAt; break;
-      case WaitKind::NextFrame: go = which == WaitKind::NextFrame && e->frame < frame; break;
-      case WaitKind::Until: go = which == WaitKind::NextFrame && e->until && e->until(); break;
-      case WaitKind::EndOfFrame: go = which == WaitKind::EndOfFrame; break;
-      case WaitKind::FixedStep: go = which == WaitKind::FixedStep; break;
-      case WaitKind::None: break;
+      case WaitKind::Seconds:
+        go = which == WaitKind::NextFrame && e->frame < frame && now >= e->resumeAt;
+        break;
+      case WaitKind::Realtime:
+        go = which == WaitKind::NextFrame && e->frame < frame && real >= e->resumeAt;
+        break;
+      case WaitKind::NextFrame:
+        go = which == WaitKind::NextFrame && e->frame < frame;
+        break;
+      case WaitKind::Until:
+        go = which == WaitKind::NextFrame && e->until && e->until();
+        break;
+      case WaitKind::EndOfFrame:
+        go = which == WaitKind::EndOfFrame;
+        break;
+      case WaitKind::FixedStep:
+        go = which == WaitKind::FixedStep;
+        break;
+      case WaitKind::None:
+        break;
     }
     if (!go) continue;
     e->kind = WaitKind::None;
@@ -649,7 +685,8 @@ void World::AddSubsystem(std::unique_ptr<Subsystem> s, std::type_index type) {
     return;
   }
   int ord = s->order();
-  auto it = std::find_if(subsystems_.begin(), subsystems_.end(), [&](auto& p) { return p.second->order() > ord; });
+  auto it =
+      std::find_if(subsystems_.begin(), subsystems_.end(), [&](auto& p) { return p.second->order() > ord; });
   subsystems_.insert(it, {type, std::move(s)});
 }
 
@@ -680,8 +717,10 @@ void World::DoSceneLoad(int index) {
   std::vector<GameObject*> doomed, survivors;
   for (auto& o : objects_) {
     if (!o || o->transform_.parent_) continue;
-    if (o->dontDestroy_ || o->isTemplate_) survivors.push_back(o.get());
-    else doomed.push_back(o.get());
+    if (o->dontDestroy_ || o->isTemplate_)
+      survivors.push_back(o.get());
+    else
+      doomed.push_back(o.get());
   }
   for (GameObject* g : doomed)
     if (g->IsAlive() && g->index_ >= 0) DestroyTree(*g);

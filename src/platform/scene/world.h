@@ -72,7 +72,8 @@ class World {
   void DontDestroyOnLoad(GameObject* go);
 
   /// Clones `original` with its hierarchy and components; refs inside it point into the clone.
-  GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr, bool worldPositionStays = false);
+  GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr,
+                          bool worldPositionStays = false);
   GameObject* Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
                           Transform* parent = nullptr);
 
@@ -82,8 +83,10 @@ class World {
     for (auto& o : objects_)
       if (o && !o->isTemplate_) f(*o);
   }
-  template <class T> T* FindObjectOfType(bool includeInactive = false) const;
-  template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
   size_t objectCount() const;
 
   // Scenes.
@@ -100,8 +103,10 @@ class World {
   Event<void(int)> sceneLoaded;
 
   // Subsystems.
-  template <class T> T& GetOrAddSubsystem();
-  template <class T> T* GetSubsystem() const;
+  template <class T>
+  T& GetOrAddSubsystem();
+  template <class T>
+  T* GetSubsystem() const;
   void AddSubsystem(std::unique_ptr<Subsystem> s, std::type_index type);
 
   /// Holder of templates: hidden, inactive, never destroyed by scene loads.
@@ -113,7 +118,8 @@ class World {
   RoutineHandle StartRoutine(Component* owner, Routine r);
   void StopRoutine(Component* owner, RoutineHandle h);
   void StopRoutines(Component* owner);
-  void BeginWait(internal::RoutineEntry* e, std::coroutine_handle<> h, internal::WaitKind kind, double seconds);
+  void BeginWait(internal::RoutineEntry* e, std::coroutine_handle<> h, internal::WaitKind kind,
+                 double seconds);
   /// Called by GameObject/Component; not for game code.
   void ChangeActive(GameObject& go, bool active);
   void ChangeEnabled(Component& c, bool enabled);
@@ -156,7 +162,8 @@ class World {
   // Added while the list was being walked; merged in at the next safe point.
   std::vector<std::pair<std::type_index, std::unique_ptr<Subsystem>>> pendingSubsystems_;
   int walkingSubsystems_ = 0;
-  template <class F> void EachSubsystem(F&& f);
+  template <class F>
+  void EachSubsystem(F&& f);
   void MergeSubsystems();
   std::unordered_map<int, SceneBuilder> builders_;
   GameObject* templateRoot_ = nullptr;
@@ -171,10 +178,18 @@ class World {
 };
 
 // Free functions in the manner of game scripts; they act on the current world.
-inline void Destroy(GameObject* go, float delay = 0) { if (go) World::Get().Destroy(go, delay); }
-inline void Destroy(Component* c, float delay = 0) { if (c) World::Get().Destroy(c, delay); }
-inline void DestroyImmediate(GameObject* go) { if (go) World::Get().DestroyImmediate(go); }
-inline void DontDestroyOnLoad(GameObject* go) { if (go) World::Get().DontDestroyOnLoad(go); }
+inline void Destroy(GameObject* go, float delay = 0) {
+  if (go) World::Get().Destroy(go, delay);
+}
+inline void Destroy(Component* c, float delay = 0) {
+  if (c) World::Get().Destroy(c, delay);
+}
+inline void DestroyImmediate(GameObject* go) {
+  if (go) World::Get().DestroyImmediate(go);
+}
+inline void DontDestroyOnLoad(GameObject* go) {
+  if (go) World::Get().DontDestroyOnLoad(go);
+}
 inline GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr) {
   return World::Get().Instantiate(original, parent);
 }
@@ -182,10 +197,12 @@ inline GameObject* Instantiate(const GameObject& original, const Vec3& pos, cons
                                Transform* parent = nullptr) {
   return World::Get().Instantiate(original, pos, rot, parent);
 }
-template <class T> T* FindObjectOfType(bool includeInactive = false) {
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
   return World::Get().FindObjectOfType<T>(includeInactive);
 }
-template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
   return World::Get().FindObjectsOfType<T>(includeInactive);
 }
 

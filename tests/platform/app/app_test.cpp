@@ -17,25 +17,27 @@ std::optional<Options> Parse(std::vector<std::string> args, std::string& err) {
 
 TEST(Options, ParsesGlobalOptionsAndSubcommands) {
   std::string err;
-  auto o = Parse({"--data-dir", "/tmp/x", "--headless", "--seed", "7", "--size", "720x1280", "prefs", "get", "--yes"},
-                 err);
+  auto o = Parse(
+      {"--data-dir", "/tmp/x", "--headless", "--seed", "7", "--size", "720x1280", "prefs", "get", "--yes"},
+      err);
   ASSERT_TRUE(o) << err;
   EXPECT_EQ(o->dataDir, "/tmp/x");
   EXPECT_TRUE(o->headless);
   EXPECT_EQ(*o->seed, 7u);
   EXPECT_EQ(o->width, 720);
   EXPECT_EQ(o->height, 1280);
-  EXPECT_EQ(o->command, (std::vector<std::string>{"prefs", "get", "--yes"})) << "options after the command are its own";
+  EXPECT_EQ(o->command, (std::vector<std::string>{"prefs", "get", "--yes"}))
+      << "options after the command are its own";
 }
 
 TEST(Options, RejectsBadValues) {
-  struct Case { std::vector<std::string> args; const char* error; } cases[] = {
-      {{"--frames"}, "needs a value"},
-      {{"--frames", "abc"}, "integer"},
-      {{"--seconds", "-1"}, "non-negative"},
-      {{"--size", "540"}, "WxH"},
-      {{"--size", "10x10"}, "WxH"},
-      {{"--bogus"}, "unknown option"},
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"--frames"}, "needs a value"},       {{"--frames", "abc"}, "integer"},
+      {{"--seconds", "-1"}, "non-negative"}, {{"--size", "540"}, "WxH"},
+      {{"--size", "10x10"}, "WxH"},          {{"--bogus"}, "unknown option"},
   };
   for (auto& c : cases) {
     std::string err;
@@ -77,7 +79,9 @@ TEST_F(ScenarioTest, StepsRunInOrderAcrossFrames) {
   ScenarioRunner r;
   std::string err;
   ASSERT_TRUE(r.LoadFromString(R"([{"set_pref": {"Level_key": 3, "name": "x"}}, {"wait": 0.5},
-                                   {"expect": {"prefs": {"Level_key": 3, "name": "x"}}}])", err)) << err;
+                                   {"expect": {"prefs": {"Level_key": 3, "name": "x"}}}])",
+                               err))
+      << err;
   int frames = Run(r);
   EXPECT_FALSE(r.failed()) << r.error();
   EXPECT_EQ(frames, 30) << "half a second of 1/60 s frames";
@@ -97,7 +101,10 @@ TEST_F(ScenarioTest, FailedExpectationStopsWithTheStepAndPlace) {
 }
 
 TEST_F(ScenarioTest, MalformedScenariosAreRefusedBeforeRunning) {
-  struct Case { const char* text; const char* error; } cases[] = {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
       {"{", "not valid JSON"},
       {R"({"wait": 1})", "list of steps"},
       {R"([{"fly": 1}])", "unknown step \"fly\""},

@@ -60,7 +60,8 @@ TEST_F(GeometryFixture, FilledImageCoversItsShare) {
   struct Case {
     FillMethod method;
     int origin;
-    // Expected visible box in window pixels and uv (image 200 x 100 centred: x 260..460, y 590..690 top-down).
+    // Expected visible box in window pixels and uv (image 200 x 100 centred: x 260..460, y 590..690
+    // top-down).
     float left, top, right, bottom;
     Vec4 uv;
   };

@@ -81,12 +81,16 @@ TEST_F(ButtonFixture, OffStatesDoNotClick) {
   CanvasGroup* group = button->gameObject().AddComponent<CanvasGroup>();
   GraphicRaycaster* raycaster = canvas->gameObject().AddComponent<GraphicRaycaster>();
   Case cases[] = {
-      {"button not interactable", [&] { button->SetInteractable(false); }, [&] { button->SetInteractable(true); }},
+      {"button not interactable", [&] { button->SetInteractable(false); },
+       [&] { button->SetInteractable(true); }},
       {"button component disabled", [&] { button->SetEnabled(false); }, [&] { button->SetEnabled(true); }},
       {"group not interactable", [&] { group->interactable = false; }, [&] { group->interactable = true; }},
-      {"group lets raycasts through", [&] { group->blocksRaycasts = false; }, [&] { group->blocksRaycasts = true; }},
-      {"canvas raycaster disabled", [&] { raycaster->SetEnabled(false); }, [&] { raycaster->SetEnabled(true); }},
-      {"object inactive", [&] { button->gameObject().SetActive(false); }, [&] { button->gameObject().SetActive(true); }},
+      {"group lets raycasts through", [&] { group->blocksRaycasts = false; },
+       [&] { group->blocksRaycasts = true; }},
+      {"canvas raycaster disabled", [&] { raycaster->SetEnabled(false); },
+       [&] { raycaster->SetEnabled(true); }},
+      {"object inactive", [&] { button->gameObject().SetActive(false); },
+       [&] { button->gameObject().SetActive(true); }},
   };
   for (auto& c : cases) {
     c.apply();

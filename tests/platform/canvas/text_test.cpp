@@ -1,8 +1,9 @@
 // Labels: glyphs inside their rectangle, alignment, wrapping, best fit and rich text.
+#include "platform/canvas/text.h"
+
 #include <algorithm>
 
 #include "canvas_fixture.h"
-#include "platform/canvas/text.h"
 
 namespace zen::test {
 namespace {

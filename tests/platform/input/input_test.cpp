@@ -1,7 +1,8 @@
 // Per-frame input state: what a frame sees of the events fed before it.
+#include "platform/input/input.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/input/input.h"
 #include "platform/input/input_feed.h"
 #include "platform/input/input_system.h"
 #include "platform/scene/time.h"

@@ -1,10 +1,11 @@
 // The SDL event translation: window pixels to bottom-left pixels, back key, repeats, wheel.
+#include "platform/input/internal/sdl_input.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "platform/input/input.h"
 #include "platform/input/input_system.h"
-#include "platform/input/internal/sdl_input.h"
 #include "platform/scene/world.h"
 
 namespace zen {

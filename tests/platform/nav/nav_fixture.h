@@ -31,7 +31,9 @@ inline bool InsideFootprint(const NavObstacle& o, const Vec3& p, float margin) {
   return std::abs(local.x) < o.box.halfExtents.x + margin && std::abs(local.z) < o.box.halfExtents.z + margin;
 }
 
-inline float FlatDistance(const Vec3& a, const Vec3& b) { return Distance(Vec3{a.x, 0, a.z}, Vec3{b.x, 0, b.z}); }
+inline float FlatDistance(const Vec3& a, const Vec3& b) {
+  return Distance(Vec3{a.x, 0, a.z}, Vec3{b.x, 0, b.z});
+}
 
 class NavWorld : public ::testing::Test {
  protected:

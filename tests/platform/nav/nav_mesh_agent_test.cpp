@@ -69,7 +69,8 @@ TEST_F(Agents, AgentsSharingAGoalKeepApart) {
   float closest = 1e9f;
   for (size_t i = 0; i < agents.size(); ++i)
     for (size_t j = i + 1; j < agents.size(); ++j)
-      closest = std::min(closest, FlatDistance(agents[i]->transform().position(), agents[j]->transform().position()));
+      closest = std::min(closest,
+                         FlatDistance(agents[i]->transform().position(), agents[j]->transform().position()));
   const float touching = agents[0]->radius() * 2;
   EXPECT_GT(closest, touching * 0.7f);
   for (NavMeshAgent* a : agents) EXPECT_LT(FlatDistance(a->transform().position(), {0, 0, 5}), 3.f);

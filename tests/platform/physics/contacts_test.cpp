@@ -91,7 +91,8 @@ TEST_F(ContactsTest, AConditionalTriggerHearsOnlyWhatTouchesItWhileItListens) {
   Steps(70);
   resting->GetComponent<Rigidbody>()->SetVelocity({0, 5, 0});
   Steps(30);
-  EXPECT_EQ(log->entries, (std::vector<std::string>{"TriggerEnter:Late", "TriggerExit:Late", "TriggerExit:Resting"}));
+  EXPECT_EQ(log->entries,
+            (std::vector<std::string>{"TriggerEnter:Late", "TriggerExit:Late", "TriggerExit:Resting"}));
   EXPECT_EQ(restingLog->entries, (std::vector<std::string>{"TriggerExit:Blade"}));
 
   ball("Unheard", -4, 5);
@@ -142,8 +143,9 @@ TEST_F(ContactsTest, TriggerNamesThePartsOfABodyItOverlaps) {
   auto* wall = Box("Wall", {0, 0, 0}, {0.1f, 2, 2}, true)->AddComponent<ContactLog>();
   rb->SetVelocity({3, 0, 0});
   Steps(120);  // the last part's centre ends at x = 1.2
-  EXPECT_EQ(wall->entries, (std::vector<std::string>{"TriggerEnter:Part0", "TriggerExit:Part0", "TriggerEnter:Part1",
-                                                     "TriggerExit:Part1", "TriggerEnter:Part2", "TriggerExit:Part2"}));
+  EXPECT_EQ(wall->entries,
+            (std::vector<std::string>{"TriggerEnter:Part0", "TriggerExit:Part0", "TriggerEnter:Part1",
+                                      "TriggerExit:Part1", "TriggerEnter:Part2", "TriggerExit:Part2"}));
 }
 
 // A trigger of one shape at the origin and a resting kinematic body of another: whether they
@@ -195,23 +197,22 @@ TEST_P(TriggerOverlapTest, MeetsExactlyWhenTheShapesOverlap) {
 // Capsule ends are at y = +-0.5 with radius 0.3; the sphere's radius is 0.4; the box reaches 0.5.
 INSTANTIATE_TEST_SUITE_P(
     Shapes, TriggerOverlapTest,
-    ::testing::Values(
-        OverlapCase{"CapsulesSideBySideApart", 'c', 'c', {0.61f, 0, 0}, {}, false},
-        OverlapCase{"CapsulesSideBySideTouching", 'c', 'c', {0.59f, 0, 0}, {}, true},
-        OverlapCase{"CapsulesCrossedAboveTheEnd", 'c', 'c', {0, 1.11f, 0}, {0, 0, 90}, false},
-        OverlapCase{"CapsulesCrossedAtTheEnd", 'c', 'c', {0, 1.09f, 0}, {0, 0, 90}, true},
-        // Diagonal off the end cap: the centres are 0.7 + 0.01 from the segment's end.
-        OverlapCase{"SphereOffTheCapDiagonally", 'c', 's', {0.5027f, 1.0027f, 0}, {}, false},
-        OverlapCase{"SphereOnTheCapDiagonally", 'c', 's', {0.4886f, 0.9886f, 0}, {}, true},
-        OverlapCase{"CapsuleAlongABoxFaceApart", 'b', 'c', {0.81f, 0, 0}, {}, false},
-        OverlapCase{"CapsuleAlongABoxFaceTouching", 'b', 'c', {0.79f, 0, 0}, {}, true},
-        // Lying along x past the box's corner edge: its centre is near, its rounding is not.
-        OverlapCase{"CapsuleLyingPastABoxEdge", 'b', 'c', {0, 0.73f, 0.73f}, {0, 0, 90}, false},
-        OverlapCase{"CapsuleLyingOnABoxEdge", 'b', 'c', {0, 0.68f, 0.68f}, {0, 0, 90}, true},
-        OverlapCase{"SphereOffABoxCorner", 'b', 's', {0.74f, 0.74f, 0.74f}, {}, false},
-        OverlapCase{"SphereOnABoxCorner", 'b', 's', {0.7f, 0.7f, 0.7f}, {}, true},
-        OverlapCase{"TurnedBoxesApart", 'b', 'b', {1.22f, 0, 0}, {0, 45, 0}, false},
-        OverlapCase{"TurnedBoxesTouching", 'b', 'b', {1.15f, 0, 0}, {0, 45, 0}, true}),
+    ::testing::Values(OverlapCase{"CapsulesSideBySideApart", 'c', 'c', {0.61f, 0, 0}, {}, false},
+                      OverlapCase{"CapsulesSideBySideTouching", 'c', 'c', {0.59f, 0, 0}, {}, true},
+                      OverlapCase{"CapsulesCrossedAboveTheEnd", 'c', 'c', {0, 1.11f, 0}, {0, 0, 90}, false},
+                      OverlapCase{"CapsulesCrossedAtTheEnd", 'c', 'c', {0, 1.09f, 0}, {0, 0, 90}, true},
+                      // Diagonal off the end cap: the centres are 0.7 + 0.01 from the segment's end.
+                      OverlapCase{"SphereOffTheCapDiagonally", 'c', 's', {0.5027f, 1.0027f, 0}, {}, false},
+                      OverlapCase{"SphereOnTheCapDiagonally", 'c', 's', {0.4886f, 0.9886f, 0}, {}, true},
+                      OverlapCase{"CapsuleAlongABoxFaceApart", 'b', 'c', {0.81f, 0, 0}, {}, false},
+                      OverlapCase{"CapsuleAlongABoxFaceTouching", 'b', 'c', {0.79f, 0, 0}, {}, true},
+                      // Lying along x past the box's corner edge: its centre is near, its rounding is not.
+                      OverlapCase{"CapsuleLyingPastABoxEdge", 'b', 'c', {0, 0.73f, 0.73f}, {0, 0, 90}, false},
+                      OverlapCase{"CapsuleLyingOnABoxEdge", 'b', 'c', {0, 0.68f, 0.68f}, {0, 0, 90}, true},
+                      OverlapCase{"SphereOffABoxCorner", 'b', 's', {0.74f, 0.74f, 0.74f}, {}, false},
+                      OverlapCase{"SphereOnABoxCorner", 'b', 's', {0.7f, 0.7f, 0.7f}, {}, true},
+                      OverlapCase{"TurnedBoxesApart", 'b', 'b', {1.22f, 0, 0}, {0, 45, 0}, false},
+                      OverlapCase{"TurnedBoxesTouching", 'b', 'b', {1.15f, 0, 0}, {0, 45, 0}, true}),
     [](const ::testing::TestParamInfo<OverlapCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ContactsTest, MessagesReachColliderObjectAndBodyObjectOnce) {
@@ -273,9 +274,12 @@ class DestroyOnContact : public Behaviour {
   void OnCollisionEnter(Collision& c) { Act(*c.gameObject); }
   void Act(GameObject& other) {
     ++calls;
-    if (immediate) DestroyImmediate(&other);
-    else if (deactivate) other.SetActive(false);
-    else Destroy(&other);
+    if (immediate)
+      DestroyImmediate(&other);
+    else if (deactivate)
+      other.SetActive(false);
+    else
+      Destroy(&other);
   }
   bool immediate = false, deactivate = false;
   int calls = 0;
@@ -315,7 +319,8 @@ TEST_P(DestroyInCallbackTest, OtherPartyGoesAwaySafely) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, DestroyInCallbackTest,
-                         ::testing::Values(DestroyCase{"Destroy", false, false}, DestroyCase{"Immediate", true, false},
+                         ::testing::Values(DestroyCase{"Destroy", false, false},
+                                           DestroyCase{"Immediate", true, false},
                                            DestroyCase{"Deactivate", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -121,7 +121,11 @@ TEST_F(ImpactTest, FastHitWakesTheBodyWithinTheStepAndKeepsMomentum) {
 }
 
 TEST_F(ImpactTest, SlowTouchOrNoSettingLeavesTheBodyKinematic) {
-  struct Case { const char* name; float speed, wakeSpeed; bool shotWakes; };
+  struct Case {
+    const char* name;
+    float speed, wakeSpeed;
+    bool shotWakes;
+  };
   for (Case c : {Case{"slow touch", 1, 2, true}, Case{"setting off", 10, -1, true},
                  Case{"a shot that wakes nobody", 10, 2, false}}) {
     World w;
@@ -161,7 +165,11 @@ class ColliderChangeTest : public PhysicsTest {
 };
 
 TEST_F(ColliderChangeTest, ScaleChangeAloneResizesTheShape) {
-  struct Case { const char* name; bool body; bool ofParent; };
+  struct Case {
+    const char* name;
+    bool body;
+    bool ofParent;
+  };
   for (Case c : {Case{"static collider", false, false}, Case{"kinematic body", true, false},
                  Case{"parent of a static collider", false, true}, Case{"parent of a body", true, true}}) {
     World w;

@@ -148,7 +148,9 @@ TEST_F(JointsTest, TieToAFastKinematicAnchorHoldsFromWhereItWasMade) {
     anchor->transform().SetPosition({1, 5.5f, 0});
     limb->transform().SetPosition({1, 5, 0});
     Steps(1);
-    auto gap = [&] { return Distance(limb->transform().TransformPoint({0, 0.5f, 0}), anchor->transform().position()); };
+    auto gap = [&] {
+      return Distance(limb->transform().TransformPoint({0, 0.5f, 0}), anchor->transform().position());
+    };
     if (projected) EXPECT_LT(gap(), 0.06f) << "tied where it stood when the tie was made";
     float worst = 0;
     for (int i = 1; i <= 25; ++i) {  // 40 m/s
@@ -156,8 +158,11 @@ TEST_F(JointsTest, TieToAFastKinematicAnchorHoldsFromWhereItWasMade) {
       Steps(1);
       worst = std::max(worst, gap());
     }
-    if (projected) EXPECT_LT(worst, 0.06f);
-    else EXPECT_GT(worst, 0.2f) << "without projection the tie stretches (if this fails, projection may be moot)";
+    if (projected)
+      EXPECT_LT(worst, 0.06f);
+    else
+      EXPECT_GT(worst, 0.2f)
+          << "without projection the tie stretches (if this fails, projection may be moot)";
     Steps(25);
     EXPECT_LT(gap(), 0.06f) << "at rest the tie holds either way, from where it was made";
     DestroyImmediate(anchor);

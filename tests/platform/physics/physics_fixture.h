@@ -34,7 +34,9 @@ class ContactLog : public Behaviour {
     lastCollision = c;
   }
   void OnCollisionExit(Collision& c) { Record("CollisionExit", *c.collider); }
-  void Record(const char* what, Collider& c) { entries.push_back(std::string(what) + ":" + c.gameObject().name()); }
+  void Record(const char* what, Collider& c) {
+    entries.push_back(std::string(what) + ":" + c.gameObject().name());
+  }
   int Count(const std::string& what) const {
     int n = 0;
     for (auto& e : entries) n += e.rfind(what, 0) == 0;

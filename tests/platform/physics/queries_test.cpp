@@ -15,7 +15,8 @@ class RayScene : public PhysicsTest {
     layer9->SetLayer(9);
     plain = Box("Plain", {6, 0, 0}, {1, 1, 1});
   }
-  GameObject* First(int mask, QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal, float dist = 100) {
+  GameObject* First(int mask, QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal,
+                    float dist = 100) {
     RaycastHit hit;
     if (!Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit, dist, mask, q)) return nullptr;
     return &hit.collider->gameObject();
@@ -48,7 +49,8 @@ TEST_F(RayScene, FindsATriggerThatIsNotListeningWhereItHasMoved) {
   holder->transform().SetPosition({0, 0, 3});  // the trigger now stands at (2, 0, 3)
   Steps(2);
   RaycastHit hit;
-  ASSERT_TRUE(Physics::Raycast({0, 0, 3}, {1, 0, 0}, hit, 100, Physics::kAllLayers, QueryTriggerInteraction::Collide));
+  ASSERT_TRUE(Physics::Raycast({0, 0, 3}, {1, 0, 0}, hit, 100, Physics::kAllLayers,
+                               QueryTriggerInteraction::Collide));
   EXPECT_EQ(&hit.collider->gameObject(), trigger);
   EXPECT_NEAR(hit.distance, 1.5f, 1e-3f);
   auto found = Physics::OverlapSphere({2, 0, 3}, 0.2f, Physics::kAllLayers, QueryTriggerInteraction::Collide);
@@ -68,7 +70,8 @@ TEST_F(RayScene, ReportsPointNormalDistanceAndHonoursMaxDistance) {
 }
 
 TEST_F(RayScene, RaycastAllListsHitsNearestFirst) {
-  auto hits = Physics::RaycastAll({0, 0, 0}, {1, 0, 0}, 100, Physics::kAllLayers, QueryTriggerInteraction::Collide);
+  auto hits =
+      Physics::RaycastAll({0, 0, 0}, {1, 0, 0}, 100, Physics::kAllLayers, QueryTriggerInteraction::Collide);
   ASSERT_EQ(hits.size(), 3u);
   EXPECT_EQ(&hits[0].collider->gameObject(), trigger);
   EXPECT_EQ(&hits[1].collider->gameObject(), layer9);

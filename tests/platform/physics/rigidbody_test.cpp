@@ -53,13 +53,13 @@ TEST_P(ExplosionTest, FallsOffLinearlyFromTheNearestPoint) {
   EXPECT_NEAR(rb->angularVelocity().Length(), 0.f, 1e-4f) << "the push points through the centre";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Falloff, ExplosionTest,
-    ::testing::Values(ExplosionCase{"Near", 1.5f, 5.f, 10 * (1 - 1.f / 5) / 2},   // nearest point 1 m away
-                      ExplosionCase{"Half", 3.f, 5.f, 10 * (1 - 2.5f / 5) / 2},
-                      ExplosionCase{"OutOfReach", 6.f, 5.f, 0.f},
-                      ExplosionCase{"NoRadiusNoFalloff", 20.f, 0.f, 10.f / 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Falloff, ExplosionTest,
+                         ::testing::Values(ExplosionCase{"Near", 1.5f, 5.f,
+                                                         10 * (1 - 1.f / 5) / 2},  // nearest point 1 m away
+                                           ExplosionCase{"Half", 3.f, 5.f, 10 * (1 - 2.5f / 5) / 2},
+                                           ExplosionCase{"OutOfReach", 6.f, 5.f, 0.f},
+                                           ExplosionCase{"NoRadiusNoFalloff", 20.f, 0.f, 10.f / 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RigidbodyTest, ExplosionUpwardsModifierLifts) {
   GameObject* g = Ball("Ball", {3, 5, 0});

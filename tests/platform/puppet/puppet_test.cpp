@@ -147,13 +147,17 @@ TEST_F(PuppetTest, MappingWeightBlendsTheVisibleBonesFromAnimatedToSimulated) {
   Vec3 simulated = s.muscle(B::Head).position();
   ASSERT_GT(Distance(animated, simulated), 1.f);
 
-  struct Case { float weight; float towardsSimulated; };
+  struct Case {
+    float weight;
+    float towardsSimulated;
+  };
   for (Case c : {Case{0, 0}, Case{1, 1}, Case{0.5f, 0.5f}}) {
     s.puppet->SetMappingWeight(c.weight);
     Step();
     EXPECT_NEAR(Distance(probe.seen, animated) / Distance(animated, simulated), c.towardsSimulated, 0.1f)
         << "mapping " << c.weight;
-    EXPECT_LT(Distance(s.bone(B::Head).position(), animated), 1e-4f) << "animated pose restored after the frame";
+    EXPECT_LT(Distance(s.bone(B::Head).position(), animated), 1e-4f)
+        << "animated pose restored after the frame";
   }
 }
 
@@ -180,7 +184,10 @@ TEST_F(PuppetTest, UndisturbedBodyFollowsKinematicallyUntilSomethingHitsIt) {
 }
 
 TEST_F(PuppetTest, LowPinWeightOrDeathEndKinematicFollowing) {
-  struct Case { const char* name; void (*act)(Puppet&); };
+  struct Case {
+    const char* name;
+    void (*act)(Puppet&);
+  };
   for (Case c : {Case{"pin 0", [](Puppet& p) { p.SetPinWeight(0); }},
                  Case{"dead", [](Puppet& p) { p.SetState(Puppet::State::Dead); }}}) {
     Soldier s = MakeSoldier();
@@ -223,8 +230,10 @@ struct TouchLog : Behaviour {
   void OnCollisionExit(Collision& c) { Count(c, -1); }
   void Count(Collision& c, int d) {
     Puppet* p = c.rigidbody ? c.rigidbody->gameObject().GetComponentInParent<Puppet>() : nullptr;
-    if (p == own) ownTouches += d;
-    else if (p) otherTouches += d;
+    if (p == own)
+      ownTouches += d;
+    else if (p)
+      otherTouches += d;
   }
   Puppet* own = nullptr;
   int ownTouches = 0, otherTouches = 0;
@@ -233,7 +242,8 @@ struct TouchLog : Behaviour {
 TEST_F(PuppetTest, InternalCollisionsSwitchForOnePuppetOnly) {
   Soldier a = MakeSoldier();
   Soldier b = MakeSoldier({3, 0, 0});
-  for (Soldier* s : {&a, &b}) s->puppet->SetMode(Puppet::Mode::Kinematic);  // muscles sit exactly on the bones
+  for (Soldier* s : {&a, &b})
+    s->puppet->SetMode(Puppet::Mode::Kinematic);  // muscles sit exactly on the bones
   auto* log = a.muscle(B::Head).gameObject().AddComponent<TouchLog>();
   log->own = a.puppet;
   Step();
@@ -265,7 +275,10 @@ TEST_F(PuppetTest, InternalCollisionsSwitchForOnePuppetOnly) {
 }
 
 TEST_F(PuppetTest, FastHitOnAFollowingPuppetIsSolvedWithItsMass) {
-  struct Case { Puppet::Mode mode; bool wakes; };
+  struct Case {
+    Puppet::Mode mode;
+    bool wakes;
+  };
   for (Case c : {Case{Puppet::Mode::Active, true}, Case{Puppet::Mode::Kinematic, false}}) {
     Soldier s = MakeSoldier();
     s.puppet->SetMode(c.mode);
@@ -308,7 +321,9 @@ struct Recorder : PuppetBehaviour {
   void OnDeactivate() override { log.push_back("Deactivate"); }
   void OnFixedStep(float dt) override { log.push_back(dt == 0.02f ? "FixedStep" : "FixedStep(bad dt)"); }
   void OnLateStep() override { log.push_back("LateStep"); }
-  void OnMuscleHit(const MuscleHit& h) override { log.push_back("MuscleHit " + std::to_string(h.muscleIndex)); }
+  void OnMuscleHit(const MuscleHit& h) override {
+    log.push_back("MuscleHit " + std::to_string(h.muscleIndex));
+  }
   void OnMuscleCollision(const MuscleCollision& c) override {
     if (c.collision->gameObject->name() == "Ground") return;  // the feet stand on it
     if (log.empty() || log.back() != "MuscleCollision") log.push_back("MuscleCollision");
@@ -332,8 +347,8 @@ TEST_F(PuppetTest, BehaviourHooksComeInTheirOrder) {
   Step();
   rec->SetEnabled(true);
   Step();
-  EXPECT_EQ(rec->log, (std::vector<std::string>{"MuscleHit 8", "Reactivate", "Deactivate", "Activate", "FixedStep",
-                                                "LateStep"}));
+  EXPECT_EQ(rec->log, (std::vector<std::string>{"MuscleHit 8", "Reactivate", "Deactivate", "Activate",
+                                                "FixedStep", "LateStep"}));
 }
 
 TEST_F(PuppetTest, MuscleCollisionsReachBehavioursAfterTheStep) {

@@ -1,6 +1,7 @@
+#include "platform/render/camera.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/render/camera.h"
 #include "platform/render/screen.h"
 #include "platform/scene/world.h"
 
@@ -50,7 +51,8 @@ TEST_F(CameraTest, WorldToScreenInvertsScreenToWorld) {
   }
   cam->SetOrthographic(true);
   cam->SetOrthographicSize(8);
-  for (Vec3 s : {Vec3(10, 20, 3), Vec3(500, 900, 40)}) ExpectNear(cam->WorldToScreenPoint(cam->ScreenToWorldPoint(s)), s, 2e-2f);
+  for (Vec3 s : {Vec3(10, 20, 3), Vec3(500, 900, 40)})
+    ExpectNear(cam->WorldToScreenPoint(cam->ScreenToWorldPoint(s)), s, 2e-2f);
 }
 
 TEST_F(CameraTest, RayPassesThroughTheScreenPoint) {
@@ -59,7 +61,8 @@ TEST_F(CameraTest, RayPassesThroughTheScreenPoint) {
   const Vec3 toFar = (far - ray.origin).Normalized();
   EXPECT_GT(Dot(toFar, ray.direction), 0.99999f);
   // It starts on the near plane.
-  EXPECT_NEAR(Dot(ray.origin - go->transform().position(), go->transform().forward()), cam->nearClipPlane(), 1e-4f);
+  EXPECT_NEAR(Dot(ray.origin - go->transform().position(), go->transform().forward()), cam->nearClipPlane(),
+              1e-4f);
 }
 
 TEST_F(CameraTest, ProjectionMatchesScreenMapping) {

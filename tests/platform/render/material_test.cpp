@@ -1,6 +1,7 @@
+#include "platform/render/material.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/render/material.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/world.h"

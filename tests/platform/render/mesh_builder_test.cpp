@@ -1,9 +1,10 @@
+#include "platform/render/mesh_builder.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "platform/render/mesh_builder.h"
 #include "platform/scene/log.h"
 
 namespace zen {
@@ -43,8 +44,14 @@ TEST_P(PrimitiveTest, TrianglesFaceOutwardsAndAgreeWithNormals) {
 
 INSTANTIATE_TEST_SUITE_P(
     Primitives, PrimitiveTest,
-    ::testing::Values(PrimitiveCase{"box", [](MeshBuilder& b) { b.Box({1, 2, 3}); }},
-                      PrimitiveCase{"rounded_box", [](MeshBuilder& b) { b.RoundedBox({1, 0.6f, 2}, 0.2f, 3); }},
+    ::testing::Values(PrimitiveCase{"box",
+                                    [](MeshBuilder& b) {
+                                      b.Box({1, 2, 3});
+                                    }},
+                      PrimitiveCase{"rounded_box",
+                                    [](MeshBuilder& b) {
+                                      b.RoundedBox({1, 0.6f, 2}, 0.2f, 3);
+                                    }},
                       PrimitiveCase{"sphere", [](MeshBuilder& b) { b.Sphere(0.5f, 10, 6); }},
                       PrimitiveCase{"capsule", [](MeshBuilder& b) { b.Capsule(0.3f, 1.8f, 10, 3); }},
                       PrimitiveCase{"cylinder", [](MeshBuilder& b) { b.Cylinder(0.4f, 1, 9); }},
@@ -52,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PrimitiveCase{"plane", [](MeshBuilder& b) { b.Plane(4, 2, 3); }},
                       PrimitiveCase{"torus", [](MeshBuilder& b) { b.Torus(1, 0.25f, 12, 6); }},
                       PrimitiveCase{"mirrored_box",
-                                    [](MeshBuilder& b) { b.SetTransform({0, 0, 0}, {}, {-1, 1, 1}).Box({1, 1, 1}); }}),
+                                    [](MeshBuilder& b) {
+                                      b.SetTransform({0, 0, 0}, {}, {-1, 1, 1}).Box({1, 1, 1});
+                                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MeshBuilder, TransformPlacesPrimitivesAndKeepsColours) {
@@ -99,7 +108,8 @@ TEST(MeshBuilder, NonUniformScaleKeepsNormalsPerpendicular) {
                c = m->positions()[ix[size_t(t * 3 + 2)]];
     const Vec3 face = Cross(bb - a, c - a).Normalized();
     const Vec3 n = (m->normals()[ix[size_t(t * 3)]] + m->normals()[ix[size_t(t * 3 + 1)]] +
-                    m->normals()[ix[size_t(t * 3 + 2)]]).Normalized();
+                    m->normals()[ix[size_t(t * 3 + 2)]])
+                       .Normalized();
     EXPECT_GT(Dot(face, n), 0.8f) << "triangle " << t;
   }
 }

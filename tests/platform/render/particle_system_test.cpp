@@ -1,6 +1,7 @@
+#include "platform/render/particle_system.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/render/particle_system.h"
 #include "platform/scene/random.h"
 #include "platform/scene/time.h"
 #include "platform/scene/world.h"

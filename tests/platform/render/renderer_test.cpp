@@ -1,5 +1,7 @@
 // Pictures drawn offscreen and checked pixel by pixel. Each test also saves its frame as a PNG
 // next to the test binary (render_<test>.png) for a person to look at.
+#include "platform/render/renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,6 @@
 #include "platform/render/particle_system.h"
 #include "platform/render/post_process_volume.h"
 #include "platform/render/render_settings.h"
-#include "platform/render/renderer.h"
 #include "platform/render/screen.h"
 #include "platform/render/screen_capture.h"
 #include "platform/render/ui_draw_list.h"
@@ -123,7 +124,7 @@ TEST_F(RenderTest, FadingMaterialShowsTheBackgroundAtAlphaZero) {
   mat->SetColor(Color::Red().WithAlpha(0.5f));
   Draw();
   const Rgb half = Pixel(kW / 2, kH / 2);
-  EXPECT_GT(half.r, 60);              // some red
+  EXPECT_GT(half.r, 60);                         // some red
   EXPECT_GT(half.b, int(kSky.b * 255 * 0.35f));  // and some of the background through it
 }
 
@@ -299,7 +300,8 @@ TEST_F(RenderTest, CaptureRowsRunTopToBottom) {
   MakeCamera({0, 0, -4}, {0, 0, 0}, Color::Black());
   UiDrawList list;
   UiQuad q;
-  q.corners[0] = {0, 0}, q.corners[1] = {float(kW), 0}, q.corners[2] = {float(kW), 10}, q.corners[3] = {0, 10};
+  q.corners[0] = {0, 0}, q.corners[1] = {float(kW), 0}, q.corners[2] = {float(kW), 10},
+  q.corners[3] = {0, 10};
   q.color = Color::White();
   list.quads.push_back(q);
   UiDrawQueue::Submit(list);
@@ -309,8 +311,8 @@ TEST_F(RenderTest, CaptureRowsRunTopToBottom) {
   ASSERT_TRUE(ScreenCapture::CaptureRGB(w, h, rgb));
   ASSERT_EQ(w, kW);
   ASSERT_EQ(h, kH);
-  EXPECT_EQ(rgb[0], 255);                                   // first row: the white band at the top
-  EXPECT_EQ(rgb[size_t((h - 1) * w) * 3], 0);                // last row: black
+  EXPECT_EQ(rgb[0], 255);                      // first row: the white band at the top
+  EXPECT_EQ(rgb[size_t((h - 1) * w) * 3], 0);  // last row: black
 }
 
 // A small battle line-up in the game's style, to look at (render_ShowcaseScene.png).
@@ -328,7 +330,8 @@ TEST_F(RenderTest, ShowcaseScene) {
   for (int side = 0; side < 2; ++side)
     for (int i = 0; i < 12; ++i) {
       auto* root = GameObject::Create("Soldier");
-      root->transform().SetPosition({float(i % 6) * 1.1f - 2.75f, 0, (side ? 3.f : -2.f) + float(i / 6) * 1.2f});
+      root->transform().SetPosition(
+          {float(i % 6) * 1.1f - 2.75f, 0, (side ? 3.f : -2.f) + float(i / 6) * 1.2f});
       root->transform().SetRotation(Quat::Euler(0, side ? 180.f : 0.f, 0));
       auto part = [&](const char* n, std::shared_ptr<Mesh> m, std::shared_ptr<Material> mat, Vec3 p) {
         auto* go = GameObject::Create(n, &root->transform());

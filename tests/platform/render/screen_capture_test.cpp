@@ -1,18 +1,24 @@
+#include "platform/render/screen_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "platform/render/internal/png_codec.h"
-#include "platform/render/screen_capture.h"
 
 namespace zen {
 namespace {
 
 TEST(Base64, MatchesTheStandardVectors) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
   };
   for (auto [in, out] : cases)
     EXPECT_EQ(ScreenCapture::Base64Encode(reinterpret_cast<const uint8_t*>(in), std::strlen(in)), out) << in;

@@ -16,7 +16,10 @@ struct Health : Behaviour {
     t.Add("OnDamage", &Health::OnDamage);
   }
   void OnFall() { ++falls; }
-  void OnDamage(int d) { lastDamage = d; hp -= d; }
+  void OnDamage(int d) {
+    lastDamage = d;
+    hp -= d;
+  }
 };
 
 struct Armour : Health {  // inherits the handlers, overrides one
@@ -30,7 +33,7 @@ struct Armour : Health {  // inherits the handlers, overrides one
 struct Marker : Component {};
 
 struct Link : Behaviour {
-  Ref<Health> target;      // points into the same hierarchy
+  Ref<Health> target;       // points into the same hierarchy
   Ref<GameObject> outside;  // points outside it
   Ref<Transform> hand;
 };
@@ -139,8 +142,8 @@ TEST(Events, CallInAddOrderAndSurviveChangesDuringACall) {
   Connection second;
   Connection first = e.Add([&](int v) {
     calls.push_back("first" + std::to_string(v));
-    e.Remove(second);                                   // removed before its turn: not called
-    e.Add([&](int) { calls.push_back("late"); });      // added during the call: from the next raise on
+    e.Remove(second);                              // removed before its turn: not called
+    e.Add([&](int) { calls.push_back("late"); });  // added during the call: from the next raise on
   });
   second = e.Add([&](int) { calls.push_back("second"); });
   e.Invoke(1);
@@ -264,9 +267,12 @@ TEST(Resources, TemplatesAreBuiltOnceAndUnknownPathsAnswerNone) {
 }
 
 TEST(Resources, DataPathsNeverLeaveTheAssetsFolder) {
-  struct Case { const char* path; bool safe; } cases[] = {
-      {"data/levels.json", true}, {"../etc/passwd", false}, {"/etc/passwd", false},
-      {"data/../../x", false},    {"a/..b/c", true},        {"", false}, {"a\\..\\b", false}};
+  struct Case {
+    const char* path;
+    bool safe;
+  } cases[] = {{"data/levels.json", true}, {"../etc/passwd", false}, {"/etc/passwd", false},
+               {"data/../../x", false},    {"a/..b/c", true},        {"", false},
+               {"a\\..\\b", false}};
   for (auto& c : cases) EXPECT_EQ(Resources::IsSafeRelativePath(c.path), c.safe) << c.path;
   Log::SetEcho(false);
   EXPECT_FALSE(Resources::LoadText("../CMakeLists.txt").has_value());
@@ -281,7 +287,8 @@ TEST(LogRing, KeepsTheNewestLinesInOrderAcrossWrapsAndClears) {
   for (size_t total : {size_t(3), cap, cap + 7, 3 * cap + 1}) {
     SCOPED_TRACE(total);
     Log::Clear();
-    for (size_t i = 0; i < total; ++i) Log::Infof("line %zu%s", i, i % 5 ? "" : " with a tail long enough to need its own buffer");
+    for (size_t i = 0; i < total; ++i)
+      Log::Infof("line %zu%s", i, i % 5 ? "" : " with a tail long enough to need its own buffer");
     const auto lines = Log::Lines();
     const size_t kept = std::min(total, cap);
     ASSERT_EQ(lines.size(), kept);

@@ -25,9 +25,13 @@ class Recorder : public Behaviour {
   void Awake() override { log_->Add(id_ + ".Awake"); }
   void OnEnable() override { log_->Add(id_ + ".OnEnable"); }
   void Start() override { log_->Add(id_ + ".Start"); }
-  void FixedUpdate() override { if (logFixed) log_->Add(id_ + ".FixedUpdate"); }
+  void FixedUpdate() override {
+    if (logFixed) log_->Add(id_ + ".FixedUpdate");
+  }
   void Update() override { log_->Add(id_ + ".Update"); }
-  void LateUpdate() override { if (logLate) log_->Add(id_ + ".LateUpdate"); }
+  void LateUpdate() override {
+    if (logLate) log_->Add(id_ + ".LateUpdate");
+  }
   void OnDisable() override { log_->Add(id_ + ".OnDisable"); }
   void OnDestroy() override { log_->Add(id_ + ".OnDestroy"); }
   bool logFixed = false;

@@ -51,7 +51,9 @@ class Routines : public ::testing::Test {
     r->log = &log;
     return r;
   }
-  void Frames(int n) { for (int i = 0; i < n; ++i) world.Frame(1.f / 60.f); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) world.Frame(1.f / 60.f);
+  }
 };
 
 TEST_F(Routines, RunSynchronouslyToTheFirstWaitThenFollowTheClock) {
@@ -70,7 +72,9 @@ TEST_F(Routines, RunSynchronouslyToTheFirstWaitThenFollowTheClock) {
 }
 
 TEST_F(Routines, StoppedByStopAllDeactivationAndDestruction) {
-  struct Case { const char* how; } cases[] = {{"stop"}, {"deactivate"}, {"destroy"}, {"disable"}};
+  struct Case {
+    const char* how;
+  } cases[] = {{"stop"}, {"deactivate"}, {"destroy"}, {"disable"}};
   for (auto& c : cases) {
     Runner* r = MakeRunner();
     r->StartCoroutine(r->Forever());
@@ -121,8 +125,14 @@ TEST_F(Routines, EndOfFrameResumesInTheSameFrame) {
 TEST_F(Routines, WaitUntilAndStopOfOneRoutine) {
   struct Waiter : Behaviour {
     bool ready = false, done = false, other = false;
-    Routine A() { co_await WaitUntil([this] { return ready; }); done = true; }
-    Routine B() { co_await WaitForSeconds(0.05f); other = true; }
+    Routine A() {
+      co_await WaitUntil([this] { return ready; });
+      done = true;
+    }
+    Routine B() {
+      co_await WaitForSeconds(0.05f);
+      other = true;
+    }
   };
   auto* w = GameObject::Create("w")->AddComponent<Waiter>();
   w->StartCoroutine(w->A());

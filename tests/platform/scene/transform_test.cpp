@@ -18,7 +18,9 @@ TEST(Math, EulerRoundTripAndAxisConventions) {
   ExpectNear(Quat::Euler(0, 90, 0) * Vec3::Forward(), Vec3::Right());
   ExpectNear(Quat::Euler(90, 0, 0) * Vec3::Forward(), Vec3::Down());
   ExpectNear(Quat::Euler(0, 0, 90) * Vec3::Right(), Vec3::Up());
-  struct Case { Vec3 e; } cases[] = {{{10, 20, 30}}, {{350, 45, 0}}, {{0, 270, 15}}, {{80, 190, 300}}};
+  struct Case {
+    Vec3 e;
+  } cases[] = {{{10, 20, 30}}, {{350, 45, 0}}, {{0, 270, 15}}, {{80, 190, 300}}};
   for (auto& c : cases) ExpectNear(Quat::Euler(c.e).EulerAngles(), c.e, 1e-2f);
 }
 

@@ -35,14 +35,16 @@ inline bool InClip(Vec4 clip, Vec2 p) {
   return clip.z < clip.x || (p.x >= clip.x && p.x <= clip.z && p.y >= clip.y && p.y <= clip.w);
 }
 
-/// Visits `go` and its active descendants; `visit(Graphic&, RectTransform&, const UiRect&, const UiNodeState&)`.
+/// Visits `go` and its active descendants; `visit(Graphic&, RectTransform&, const UiRect&, const
+/// UiNodeState&)`.
 template <class F>
 void WalkUi(GameObject& go, const UiRect& parentRect, UiNodeState st, F& visit) {
   if (!go.activeInHierarchy()) return;
   RectTransform* rt = nullptr;
   for (auto& c : go.components()) {
     Component* comp = c.get();
-    if (auto* r = dynamic_cast<RectTransform*>(comp)) rt = r;
+    if (auto* r = dynamic_cast<RectTransform*>(comp))
+      rt = r;
     else if (auto* g = dynamic_cast<CanvasGroup*>(comp); g && g->enabled()) {
       st.alpha *= g->alpha;
       st.interactable = st.interactable && g->interactable;
@@ -58,8 +60,10 @@ void WalkUi(GameObject& go, const UiRect& parentRect, UiNodeState st, F& visit) 
       rt->GetWorldCorners(corners);
       Vec4 box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
       for (auto& p : corners) {
-        box.x = std::min(box.x, p.x); box.y = std::min(box.y, p.y);
-        box.z = std::max(box.z, p.x); box.w = std::max(box.w, p.y);
+        box.x = std::min(box.x, p.x);
+        box.y = std::min(box.y, p.y);
+        box.z = std::max(box.z, p.x);
+        box.w = std::max(box.w, p.y);
       }
       st.clip = IntersectClip(st.clip, box);
     }

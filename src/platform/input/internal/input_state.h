@@ -20,7 +20,7 @@ struct QueuedInput {
 
 struct TouchSlot {
   Touch touch;
-  Vec2 framePosition;  // position at the start of this frame
+  Vec2 framePosition;         // position at the start of this frame
   bool endNextFrame = false;  // began and ended within one frame: report Began now, Ended next frame
 };
 

@@ -18,7 +18,10 @@ WindowScale ScaleOf(Uint32 windowId) {
   int ww = 0, wh = 0, dw = 0, dh = 0;
   SDL_GetWindowSize(w, &ww, &wh);
   SDL_GL_GetDrawableSize(w, &dw, &dh);
-  if (dw <= 0 || dh <= 0) { dw = ww; dh = wh; }
+  if (dw <= 0 || dh <= 0) {
+    dw = ww;
+    dh = wh;
+  }
   r.drawW = float(dw);
   r.drawH = float(dh);
   if (ww > 0 && wh > 0) {
@@ -36,36 +39,60 @@ Vec2 FromWindow(Uint32 windowId, float x, float y) {
 
 int MouseButton(Uint8 b) {
   switch (b) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    default:
+      return -1;
   }
 }
 
 KeyCode FromScancode(SDL_Scancode sc) {
   if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return KeyCode(int(KeyCode::A) + (sc - SDL_SCANCODE_A));
-  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return KeyCode(int(KeyCode::Alpha1) + (sc - SDL_SCANCODE_1));
-  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return KeyCode(int(KeyCode::F1) + (sc - SDL_SCANCODE_F1));
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
+    return KeyCode(int(KeyCode::Alpha1) + (sc - SDL_SCANCODE_1));
+  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
+    return KeyCode(int(KeyCode::F1) + (sc - SDL_SCANCODE_F1));
   switch (sc) {
-    case SDL_SCANCODE_0: return KeyCode::Alpha0;
-    case SDL_SCANCODE_BACKSPACE: return KeyCode::Backspace;
-    case SDL_SCANCODE_TAB: return KeyCode::Tab;
-    case SDL_SCANCODE_RETURN: return KeyCode::Return;
-    case SDL_SCANCODE_ESCAPE: return KeyCode::Escape;
-    case SDL_SCANCODE_SPACE: return KeyCode::Space;
-    case SDL_SCANCODE_DELETE: return KeyCode::Delete;
-    case SDL_SCANCODE_UP: return KeyCode::UpArrow;
-    case SDL_SCANCODE_DOWN: return KeyCode::DownArrow;
-    case SDL_SCANCODE_RIGHT: return KeyCode::RightArrow;
-    case SDL_SCANCODE_LEFT: return KeyCode::LeftArrow;
-    case SDL_SCANCODE_LSHIFT: return KeyCode::LeftShift;
-    case SDL_SCANCODE_RSHIFT: return KeyCode::RightShift;
-    case SDL_SCANCODE_LCTRL: return KeyCode::LeftControl;
-    case SDL_SCANCODE_RCTRL: return KeyCode::RightControl;
-    case SDL_SCANCODE_LALT: return KeyCode::LeftAlt;
-    case SDL_SCANCODE_RALT: return KeyCode::RightAlt;
-    default: return KeyCode::None;
+    case SDL_SCANCODE_0:
+      return KeyCode::Alpha0;
+    case SDL_SCANCODE_BACKSPACE:
+      return KeyCode::Backspace;
+    case SDL_SCANCODE_TAB:
+      return KeyCode::Tab;
+    case SDL_SCANCODE_RETURN:
+      return KeyCode::Return;
+    case SDL_SCANCODE_ESCAPE:
+      return KeyCode::Escape;
+    case SDL_SCANCODE_SPACE:
+      return KeyCode::Space;
+    case SDL_SCANCODE_DELETE:
+      return KeyCode::Delete;
+    case SDL_SCANCODE_UP:
+      return KeyCode::UpArrow;
+    case SDL_SCANCODE_DOWN:
+      return KeyCode::DownArrow;
+    case SDL_SCANCODE_RIGHT:
+      return KeyCode::RightArrow;
+    case SDL_SCANCODE_LEFT:
+      return KeyCode::LeftArrow;
+    case SDL_SCANCODE_LSHIFT:
+      return KeyCode::LeftShift;
+    case SDL_SCANCODE_RSHIFT:
+      return KeyCode::RightShift;
+    case SDL_SCANCODE_LCTRL:
+      return KeyCode::LeftControl;
+    case SDL_SCANCODE_RCTRL:
+      return KeyCode::RightControl;
+    case SDL_SCANCODE_LALT:
+      return KeyCode::LeftAlt;
+    case SDL_SCANCODE_RALT:
+      return KeyCode::RightAlt;
+    default:
+      return KeyCode::None;
   }
 }
 
@@ -85,8 +112,10 @@ void HandleSdlEvent(const SDL_Event& e) {
       int b = MouseButton(e.button.button);
       if (b < 0) return;
       Vec2 p = FromWindow(e.button.windowID, float(e.button.x), float(e.button.y));
-      if (e.type == SDL_MOUSEBUTTONDOWN) InputFeed::PointerDown(p.x, p.y, b);
-      else InputFeed::PointerUp(p.x, p.y, b);
+      if (e.type == SDL_MOUSEBUTTONDOWN)
+        InputFeed::PointerDown(p.x, p.y, b);
+      else
+        InputFeed::PointerUp(p.x, p.y, b);
       return;
     }
     case SDL_MOUSEMOTION: {
@@ -107,7 +136,7 @@ void HandleSdlEvent(const SDL_Event& e) {
       WindowScale s = ScaleOf(e.tfinger.windowID);
       float x = e.tfinger.x * s.drawW;
       float y = s.drawH - e.tfinger.y * s.drawH;
-      TouchPhase phase = e.type == SDL_FINGERDOWN   ? TouchPhase::Began
+      TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                          : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                   : TouchPhase::Moved;
       InputFeed::Touch(int(e.tfinger.fingerId), phase, x, y);
@@ -124,8 +153,11 @@ void HandleSdlEvent(const SDL_Event& e) {
       if (k != KeyCode::None) InputFeed::Key(k, e.type == SDL_KEYDOWN);
       return;
     }
-    case SDL_QUIT: InputFeed::Quit(); return;
-    default: return;
+    case SDL_QUIT:
+      InputFeed::Quit();
+      return;
+    default:
+      return;
   }
 }
 

@@ -2,9 +2,8 @@
 // Never included by game code.
 #pragma once
 
-#include <btBulletDynamicsCommon.h>
-
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
 #include <memory>
@@ -12,10 +11,10 @@
 #include <vector>
 
 #include "platform/physics/collider.h"
+#include "platform/physics/internal/zen_dynamics_world.h"
 #include "platform/physics/joint.h"
 #include "platform/physics/physics_types.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/physics/internal/zen_dynamics_world.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/math.h"
 #include "platform/scene/object.h"
@@ -51,10 +50,10 @@ struct ColliderSlot {
   std::unique_ptr<btCollisionObject> object;  // static collider or trigger
   std::unique_ptr<btCollisionShape> shape;
   btTransform local = btTransform::getIdentity();  // pose in the body's centre-of-mass frame
-  uint32_t version = 0;  // transform version when a static object was last placed
-  uint32_t checkedVersion = 0;  // hierarchy version when scale and owner were last checked
-  Vec3 scale{1, 1, 1};          // lossy scale the shape was built with
-  int ownerDepth = 0;           // levels from the collider's object up to its body's object
+  uint32_t version = 0;                            // transform version when a static object was last placed
+  uint32_t checkedVersion = 0;                     // hierarchy version when scale and owner were last checked
+  Vec3 scale{1, 1, 1};                             // lossy scale the shape was built with
+  int ownerDepth = 0;  // levels from the collider's object up to its body's object
   int layer = -1;
   float volume = 0;
   bool dirty = true;     // owner and shape must be resolved again
@@ -76,8 +75,8 @@ struct BodySlot {
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
   KinematicMotion motion;
-  std::vector<ColliderSlot*> solids;    // children of the shape, in child order
-  std::vector<ColliderSlot*> triggers;  // trigger colliders that follow the body
+  std::vector<ColliderSlot*> solids;             // children of the shape, in child order
+  std::vector<ColliderSlot*> triggers;           // trigger colliders that follow the body
   btTransform com = btTransform::getIdentity();  // centre of mass in the object's frame
   btVector3 velocityBefore{0, 0, 0};
   uint32_t version = 0;
@@ -87,7 +86,7 @@ struct BodySlot {
   bool inWorld = false;
   bool shapeDirty = true;
   bool rebuiltNow = false;  // rebuilt in the current Resolve
-  bool moved = false;  // MovePosition / MoveRotation of a kinematic body waits for the step
+  bool moved = false;       // MovePosition / MoveRotation of a kinematic body waits for the step
 
   /// Settings of the component onto the Bullet body (mass, damping, gravity, factors).
   void ApplySettings(const btVector3& gravity);
@@ -104,8 +103,6 @@ struct JointSlot {
   bool dirty = true;
   bool driveDirty = true;
 };
-
-
 
 /// Everything the PhysicsWorld subsystem owns.
 struct PhysicsImpl;
@@ -190,8 +187,8 @@ struct PhysicsImpl {
   std::vector<std::unique_ptr<ColliderSlot>> colliders;
   std::vector<std::unique_ptr<JointSlot>> joints;
   std::vector<std::unique_ptr<JointSlot>> freeJoints;  // removed slots, reused by AddJoint
-  std::vector<BodySlot*> writeOrder;  // parents before children
-  std::vector<BodySlot*> orderScratch;  // buffers of SortWriteOrderByDepth
+  std::vector<BodySlot*> writeOrder;                   // parents before children
+  std::vector<BodySlot*> orderScratch;                 // buffers of SortWriteOrderByDepth
   std::vector<size_t> depthStarts;
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> ignoredPairs;
   GroupFilter groupFilter;

@@ -17,8 +17,8 @@ class ZenDynamicsWorld : public btDiscreteDynamicsWorld {
 
  private:
   struct IslandSolver : btSimulationIslandManager::IslandCallback {
-    void processIsland(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
-                       int islandId) override;
+    void processIsland(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                       int numManifolds, int islandId) override;
     void Flush();
     btContactSolverInfo* info = nullptr;
     btConstraintSolver* solver = nullptr;

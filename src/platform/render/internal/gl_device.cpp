@@ -231,7 +231,8 @@ void GlDevice::EnsureShadowMap(int size) {
   }
   shadowSize = size;
   glBindTexture(GL_TEXTURE_2D, shadowTex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+               nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -284,7 +285,10 @@ bool GlDevice::PrepareMesh(Mesh& m) {
     Vec3 nn = i < m.normals().size() ? m.normals()[i] : Vec3::Up();
     Color c = i < m.colors().size() ? m.colors()[i] : Color::White();
     Vec2 uv = i < m.uvs().size() ? m.uvs()[i] : Vec2{};
-    v = {{p.x, p.y, p.z}, {nn.x, nn.y, nn.z}, {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}, {uv.x, uv.y}};
+    v = {{p.x, p.y, p.z},
+         {nn.x, nn.y, nn.z},
+         {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)},
+         {uv.x, uv.y}};
   }
   glBindVertexArray(m.gpuVao);
   glBindBuffer(GL_ARRAY_BUFFER, m.gpuVbo);
@@ -298,7 +302,8 @@ bool GlDevice::PrepareMesh(Mesh& m) {
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, 36, reinterpret_cast<void*>(28));
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.gpuIbo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices().size() * 4), m.indices().data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices().size() * 4), m.indices().data(),
+               GL_STATIC_DRAW);
   // The per-instance matrix columns; their buffer offset is set for each draw.
   for (GLuint a = 4; a < 8; ++a) {
     glEnableVertexAttribArray(a);
