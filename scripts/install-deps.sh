@@ -8,7 +8,7 @@ PACKAGES=(
   libsqlite3-dev libstb-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libegl-dev libegl-mesa0 libgl1-mesa-dri libgles-dev
-  fonts-quicksand
+  fonts-quicksand clang-format
 )
 
 missing=()
