@@ -21,6 +21,7 @@
 #include "battle/stick_shooter_view.h"
 #include "battle/weapon_view.h"
 #include "battle_fixture.h"
+#include "core/layers.h"
 #include "melee_fixture.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_system.h"
@@ -281,6 +282,40 @@ TEST_F(MeleeBattle, SwordsmanWalksUpSwingsAndKnocksItsEnemyOver) {
   ASSERT_TRUE(knocked) << "the sword took no life in 6 s";
   EXPECT_FLOAT_EQ(enemy->hp, 10);
   EXPECT_FALSE(enemy->isToMove) << "struck units are knocked over";
+}
+
+TEST_F(MeleeBattle, ABladeSwungWhereAnEnemyDiedPassesThroughToTheLivingOneBehind) {
+  PlayerView* own = Soldier("Swordsman", true, {0, 0, -3});
+  PlayerView* fallen = Soldier("Swordsman", false, {0, 0, 1});
+  PlayerView* behind = Soldier("Swordsman", false, {3, 0, 1});
+  Run(0.3f);
+  fallen->ReduceLife(1000);
+  Run(2);  // the corpse lies on the ground where the unit stood
+
+  // A sword of the own unit, held at chest height, first away from everybody.
+  zen::GameObject* blade = zen::GameObject::Create("Blade", &own->transform());
+  blade->SetLayer(Layers::SELFWEAPON);
+  blade->transform().SetPosition({-6, 1.3f, -3});
+  auto* rb = blade->AddComponent<zen::Rigidbody>();
+  rb->SetKinematic(true);
+  rb->SetUseGravity(false);
+  auto* box = blade->AddComponent<zen::BoxCollider>();
+  box->SetSize({0.1f, 0.1f, 0.8f});
+  box->SetTrigger(true);
+  WeaponView* sword = blade->AddComponent<WeaponView>();
+  ASSERT_EQ(sword->playerView.get(), own);
+  own->isHitting = true;
+  Frame();
+
+  // Through the spot where the enemy stood, well above its body on the ground.
+  blade->transform().SetPosition({0, 1.3f, 1});
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_TRUE(own->isHitting) << "the swing ended on where the dead unit had stood";
+
+  blade->transform().SetPosition({3, 1.3f, 1});
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_FLOAT_EQ(behind->hp, 10) << "the living enemy behind was not reached";
+  EXPECT_FALSE(own->isHitting);
 }
 
 TEST_F(MeleeBattle, AFightBetweenSwordsmenIsDecidedByTheirSwords) {
