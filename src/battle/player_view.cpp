@@ -130,9 +130,12 @@ void PlayerView::OnDisable() {
 
 void PlayerView::Start() {
   if (zen::NavMeshAgent* a = agent.get()) a->SetAcceleration(std::numeric_limits<float>::max());
+  PlayerPuppetBehaviour* b = playerPuppetBehaviour.get();
+  if (!b) return;
   // A body that topples while fighting would otherwise lie for good while its character walks on.
-  if (PlayerPuppetBehaviour* b = playerPuppetBehaviour.get(); b && b->onLoseBalance.IsEmpty())
-    b->onLoseBalance.actions.Add(this, &PlayerView::Stumble);
+  if (b->onLoseBalance.IsEmpty()) b->onLoseBalance.actions.Add(this, &PlayerView::Stumble);
+  // Whatever loop brings the unit to its enemy, standing again is getting up: it walks again.
+  if (b->onFullRecovery.IsEmpty()) b->onFullRecovery.actions.Add(this, &PlayerView::GetUp);
 }
 
 void PlayerView::HandleGameStart() {

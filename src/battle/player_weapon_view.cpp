@@ -43,13 +43,6 @@ void PlayerWeaponView::HandleGameStart() {
 
 void PlayerWeaponView::OnReadyToHit() { NewInterval(); }
 
-void PlayerWeaponView::Start() {
-  PlayerView* v = playerView.get();
-  PlayerPuppetBehaviour* ragdoll = v ? v->playerPuppetBehaviour.get() : nullptr;
-  if (!ragdoll) return;
-  if (ragdoll->onFullRecovery.IsEmpty()) ragdoll->onFullRecovery.actions.Add(v, &PlayerView::GetUp);
-}
-
 void PlayerWeaponView::NewInterval() {
   dt = 0;
   if (PlayerView* v = playerView.get())

@@ -29,8 +29,6 @@ class PlayerWeaponView : public zen::Behaviour {
 
   void OnEnable() override;
   void OnDisable() override;
-  /// Ties the ragdoll's full recovery to the unit: it may walk again (PlayerView::GetUp).
-  void Start() override;
   void Update() override;
 
   /// "OnReadyToHit": the swing ended; the next one waits a new interval.

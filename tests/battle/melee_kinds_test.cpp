@@ -336,5 +336,23 @@ TEST_F(MeleeBattle, ABodyThatToppledWithoutABlowGetsUpAgain) {
   EXPECT_TRUE(v->isToMove) << "it stood up and walks on";
 }
 
+TEST_F(MeleeBattle, AnArcherKnockedOverWalksOnAfterItStandsAgain) {
+  PlayerView* v = Soldier("Archer", true, {0, 0, -8});
+  PlayerView* dummy = Soldier("Swordsman", false, {0, 0, 14});
+  Run(0.3f);
+  StartBattle();
+  dummy->isToAttack = false;  // stands still far off
+  Run(1);
+  v->Fall({0, 0.3f, -1}, 300);
+  EXPECT_FALSE(v->isToMove);
+  for (int i = 0; i < 60 * 8 && !v->playerPuppetBehaviour->fullyRecovered; ++i) Frame();
+  ASSERT_TRUE(v->playerPuppetBehaviour->fullyRecovered);
+  Frame();
+  EXPECT_TRUE(v->isToMove) << "it stood up";
+  const float z = v->targetRoot()->position().z;
+  Run(1.5f);
+  EXPECT_GT(v->targetRoot()->position().z, z + 2) << "it walks towards its enemy again";
+}
+
 }  // namespace
 }  // namespace battle_test
