@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cassert>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <utility>
 
 #include "platform/prefs/internal/prefs_file.h"
+#include "platform/prefs/internal/store_probe.h"
 #include "platform/scene/log.h"
 
 namespace zen {
@@ -102,7 +105,10 @@ class Store {
   OpenResult AttachFile(const std::string& path) {
     Detach();
     OpenResult result = Attach(path);
-    if (result.kind == OpenResult::kOk) path_ = path;
+    if (result.kind == OpenResult::kOk) {
+      path_ = path;
+      readOnly_ = result.readOnly;
+    }
     return result;
   }
 
@@ -123,9 +129,13 @@ class Store {
     db_ = nullptr;
     path_.clear();
     errorsLogged_ = 0;
+    readOnly_ = false;
+    readOnlyLogged_ = false;
   }
 
   const std::string& path() const { return path_; }
+  bool readOnly() const { return readOnly_; }
+  sqlite3* db() const { return db_; }
 
   // Runs the lookup for `key`; `read` sees the row (column 0 type, column 1 value) when there is one.
   template <class Read>
@@ -155,7 +165,7 @@ class Store {
       ReportError(KeyOp("write", key));
       return false;
     }
-    return true;
+    return Kept(KeyOp("save", key));
   }
 
   bool Has(const std::string& key) {
@@ -177,7 +187,7 @@ class Store {
       ReportError(KeyOp("delete", key));
       return false;
     }
-    return true;
+    return Kept(KeyOp("delete", key));
   }
 
   bool DeleteAll() {
@@ -187,7 +197,7 @@ class Store {
       ReportError("delete all keys");
       return false;
     }
-    return true;
+    return Kept("delete all keys");
   }
 
   std::vector<PrefEntry> All() {
@@ -222,6 +232,18 @@ class Store {
   }
 
  private:
+  // A change to a read-only store reaches only this session's copy, so the game plays on; the caller is
+  // told it failed, and the log says so once.
+  bool Kept(const std::string& what) {
+    if (!readOnly_) return true;
+    if (!readOnlyLogged_) {
+      LogError("could not " + what + ": the settings file " + path_ +
+               " is read-only; changes are kept for this session only (further ones are not logged)");
+      readOnlyLogged_ = true;
+    }
+    return false;
+  }
+
   void ReportError(const std::string& what) {
     if (errorsLogged_ >= kMaxLoggedErrors) return;
     ++errorsLogged_;
@@ -280,6 +302,8 @@ class Store {
   sqlite3_stmt* all_ = nullptr;
   std::string path_;
   int errorsLogged_ = 0;
+  bool readOnly_ = false;
+  bool readOnlyLogged_ = false;
   bool memoryFailureLogged_ = false;
 };
 
@@ -289,8 +313,29 @@ Store& TheStore() {
 }
 
 bool g_explicitlyOpen = false;
+std::string g_openFailure;
 
 }  // namespace
+
+namespace prefs_internal {
+
+std::string StorePragma(const std::string& name) {
+  sqlite3* db = TheStore().db();
+  const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+  });
+  if (db == nullptr || !plain) return {};
+  sqlite3_stmt* stmt = nullptr;
+  std::string value;
+  if (sqlite3_prepare_v2(db, ("PRAGMA " + name).c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW) {
+    value = ColumnBytes(stmt, 0);
+  }
+  sqlite3_finalize(stmt);
+  return value;
+}
+
+}  // namespace prefs_internal
 
 const char* PrefTypeName(PrefType type) {
   switch (type) {
@@ -308,41 +353,37 @@ bool Prefs::Open(const std::string& dir) {
   Store& store = TheStore();
   store.Detach();
   g_explicitlyOpen = true;
-  const char* kNotKept = "; settings will not be kept this session";
-  if (dir.empty()) {
-    LogError(std::string("no data directory for the settings file") + kNotKept);
+  g_openFailure.clear();
+  // No file can be used: the game plays on with settings in memory.
+  auto fail = [&](const std::string& problem) {
+    g_openFailure = problem;
+    LogError(problem + "; settings will not be kept this session");
     store.AttachMemory();
     return false;
-  }
+  };
+  if (dir.empty()) return fail("no data directory for the settings file");
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec) {
-    LogError("could not create the data directory " + dir + ": " + ec.message() + kNotKept);
-    store.AttachMemory();
-    return false;
-  }
+  if (ec) return fail("could not create the data directory " + dir + ": " + ec.message());
   const std::string path = (fs::path(dir) / kFileName).string();
   OpenResult first = store.AttachFile(path);
-  if (first.kind == OpenResult::kOk) return true;
+  if (first.kind == OpenResult::kOk) {
+    if (first.readOnly) {
+      LogWarning("the settings file " + path + " is read-only (" + first.reason +
+                 "); its settings are read, but changes will not be saved");
+    }
+    return true;
+  }
   if (first.kind == OpenResult::kUnavailable) {
-    LogError("could not open the settings file " + path + " (" + first.reason + ")" + kNotKept);
-    store.AttachMemory();
-    return false;
+    return fail("could not open the settings file " + path + " (" + first.reason + ")");
   }
   const std::string problem = "the settings file " + path + " cannot be used (" + first.reason + ")";
   std::string error;
   const std::string aside = SetAside(path, &error);
-  if (aside.empty()) {
-    LogError(problem + " and could not be moved aside (" + error + ")" + kNotKept);
-    store.AttachMemory();
-    return false;
-  }
+  if (aside.empty()) return fail(problem + " and could not be moved aside (" + error + ")");
   OpenResult fresh = store.AttachFile(path);
   if (fresh.kind != OpenResult::kOk) {
-    LogError(problem + "; moved it to " + aside + " but a fresh file failed too (" + fresh.reason + ")" +
-             kNotKept);
-    store.AttachMemory();
-    return false;
+    return fail(problem + "; moved it to " + aside + " but a fresh file failed too (" + fresh.reason + ")");
   }
   LogWarning(problem + "; moved it to " + aside + " and started with fresh settings");
   return true;
@@ -351,14 +392,20 @@ bool Prefs::Open(const std::string& dir) {
 void Prefs::OpenInMemory() {
   TheStore().AttachMemory();
   g_explicitlyOpen = true;
+  g_openFailure.clear();
 }
 
 void Prefs::Close() {
   TheStore().Detach();
   g_explicitlyOpen = false;
+  g_openFailure.clear();
 }
 
 bool Prefs::IsOpen() { return g_explicitlyOpen; }
+
+bool Prefs::IsReadOnly() { return TheStore().readOnly(); }
+
+const std::string& Prefs::OpenFailure() { return g_openFailure; }
 
 std::string Prefs::Path() { return TheStore().path(); }
 

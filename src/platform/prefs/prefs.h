@@ -1,5 +1,6 @@
 // The persistent settings store: typed key-value pairs in one SQLite file in the user's data directory.
-// Every write is in the file when it returns; a damaged file is set aside and the game starts fresh.
+// Every write is in the file when it returns; a damaged file is set aside and the game starts fresh; a
+// file that cannot be written is read and left exactly as it is.
 #pragma once
 
 #include <string>
@@ -25,9 +26,11 @@ struct PrefEntry {
 /// in-memory store is created on first use, so early calls work but nothing they write is kept.
 class Prefs {
  public:
-  /// Opens (creating as needed) `dir/settings.db`, making the directory if it is missing. A file that
-  /// cannot be opened or is damaged is renamed to `settings.db.damaged-<UTC time>` with one log line and
-  /// a fresh file is used. Returns false when no file could be used; the store is then in memory.
+  /// Opens (creating as needed) `dir/settings.db`, making the directory if it is missing. A damaged file
+  /// is renamed to `settings.db.damaged-<UTC time>` with one log line and a fresh file is used. A sound
+  /// file that cannot be written (it, its directory or its file system is read-only) is read into memory
+  /// and never changed: see IsReadOnly. Returns false when no file could be used (it cannot be read, is
+  /// locked, the directory cannot be made); the store is then in memory and OpenFailure says why.
   static bool Open(const std::string& dir);
 
   /// Switches to a fresh, empty in-memory store (tests, tools).
@@ -42,6 +45,13 @@ class Prefs {
 
   /// Path of the open settings file, or empty when the store is in memory.
   static std::string Path();
+
+  /// True when the open settings file cannot be written. Reads answer what the file holds; every write
+  /// reaches only this session's copy and answers false, and the first one logs why.
+  static bool IsReadOnly();
+
+  /// Why the last Open could use no file (the problem its log line names), or empty.
+  static const std::string& OpenFailure();
 
   /// The int stored under `key`, or `def` when the key is missing or holds another type.
   static int GetInt(const std::string& key, int def = 0);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -97,12 +98,31 @@ int UsageError(std::ostream& err, const std::string& command, const std::string&
   return kUsage;
 }
 
-int List(std::ostream& out) {
+// No settings file could be opened: reading the stand-in memory store would answer "no setting" for
+// values the file may well hold, and writing it would save nothing.
+bool StoreUsable(const std::string& command, std::ostream& err) {
+  if (Prefs::OpenFailure().empty()) return true;
+  err << "zentrilo prefs " << command << ": the settings store cannot be used: " << Prefs::OpenFailure()
+      << "\n";
+  return false;
+}
+
+bool StoreWritable(const std::string& command, std::ostream& err) {
+  if (!StoreUsable(command, err)) return false;
+  if (!Prefs::IsReadOnly()) return true;
+  err << "zentrilo prefs " << command << ": nothing was changed: the settings file " << Prefs::Path()
+      << " is read-only\n";
+  return false;
+}
+
+int List(std::ostream& out, std::ostream& err) {
+  if (!StoreUsable("list", err)) return kFailed;
   for (const PrefEntry& entry : Prefs::All()) PrintEntry(out, entry);
   return kOk;
 }
 
 int Get(const std::string& key, std::ostream& out, std::ostream& err) {
+  if (!StoreUsable("get", err)) return kFailed;
   std::optional<PrefEntry> entry = FindEntry(key);
   if (!entry) {
     err << "zentrilo prefs get: no setting '" << key << "'\n";
@@ -130,28 +150,30 @@ int Set(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   const std::string& key = positional[0];
   const std::string& text = positional[1];
 
-  bool stored = false;
+  std::function<bool()> store;
   if (!type) {
     if (std::optional<int> i = ParseInt(text)) {
-      stored = Prefs::SetInt(key, *i);
+      store = [&key, v = *i] { return Prefs::SetInt(key, v); };
     } else if (std::optional<float> f = ParseFloat(text)) {
-      stored = Prefs::SetFloat(key, *f);
+      store = [&key, v = *f] { return Prefs::SetFloat(key, v); };
     } else {
-      stored = Prefs::SetString(key, text);
+      store = [&key, &text] { return Prefs::SetString(key, text); };
     }
   } else if (*type == "int") {
     std::optional<int> i = ParseInt(text);
     if (!i) return UsageError(err, "set", "'" + text + "' is not a 32-bit integer");
-    stored = Prefs::SetInt(key, *i);
+    store = [&key, v = *i] { return Prefs::SetInt(key, v); };
   } else if (*type == "float") {
     std::optional<float> f = ParseFloat(text);
     if (!f) return UsageError(err, "set", "'" + text + "' is not a finite float");
-    stored = Prefs::SetFloat(key, *f);
+    store = [&key, v = *f] { return Prefs::SetFloat(key, v); };
   } else if (*type == "string") {
-    stored = Prefs::SetString(key, text);
+    store = [&key, &text] { return Prefs::SetString(key, text); };
   } else {
     return UsageError(err, "set", "unknown type '" + *type + "' (int, float or string)");
   }
+  if (!StoreWritable("set", err)) return kFailed;
+  const bool stored = store();
   if (!stored) {
     err << "zentrilo prefs set: could not store '" << key << "'\n";
     return kFailed;
@@ -161,6 +183,7 @@ int Set(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 }
 
 int Delete(const std::string& key, std::ostream& err) {
+  if (!StoreWritable("delete", err)) return kFailed;
   if (!Prefs::HasKey(key)) {
     err << "zentrilo prefs delete: no setting '" << key << "'\n";
     return kFailed;
@@ -173,12 +196,14 @@ int Delete(const std::string& key, std::ostream& err) {
 }
 
 int Reset(bool confirmed, std::ostream& out, std::ostream& err) {
+  if (!StoreUsable("reset", err)) return kFailed;
   const size_t count = Prefs::All().size();
   if (!confirmed) {
     err << "zentrilo prefs reset: this deletes all " << count << " settings; "
         << "run 'zentrilo prefs reset --yes' to confirm\n";
     return kUsage;
   }
+  if (!StoreWritable("reset", err)) return kFailed;
   if (!Prefs::DeleteAll()) {
     err << "zentrilo prefs reset: could not delete the settings\n";
     return kFailed;
@@ -202,7 +227,7 @@ int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
   }
   if (command == "list") {
     if (!rest.empty()) return UsageError(err, command, "takes no arguments");
-    return List(out);
+    return List(out, err);
   }
   if (command == "get") {
     if (rest.size() != 1) return UsageError(err, command, "expected KEY");

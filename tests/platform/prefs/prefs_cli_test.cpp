@@ -2,10 +2,14 @@
 #include "platform/prefs/prefs_cli.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <sstream>
 
 #include "platform/prefs/prefs.h"
+#include "platform/prefs/prefs_test_support.h"
+#include "platform/scene/log.h"
 
 namespace zen {
 namespace {
@@ -154,6 +158,87 @@ TEST_F(PrefsCli, HelpGoesToOutAndSucceeds) {
   EXPECT_EQ(r.code, 0);
   EXPECT_NE(r.out.find("usage: zentrilo prefs"), std::string::npos);
   EXPECT_EQ(r.err, "");
+}
+
+// The store as `zentrilo` opens it, on a real directory; log lines are kept out of the test output.
+class PrefsCliOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Prefs::Close();
+    Log::SetEcho(false);
+  }
+  void TearDown() override {
+    Prefs::Close();
+    Log::SetEcho(true);
+  }
+  // Level_key 7 in a closed store in `dir`.
+  static void WriteLevel(const test::TempDir& dir) {
+    ASSERT_TRUE(Prefs::Open(dir.path()));
+    ASSERT_TRUE(Prefs::SetInt("Level_key", 7));
+    Prefs::Close();
+  }
+};
+
+// Every command but help fails with exit code 1 when no settings file could be opened: a write must not
+// print the value as if it were saved, and a read must not say "no setting" about a store it never read.
+void ExpectEveryCommandRefused(const char* why) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"set", "Level_key", "9"}, {"get", "Level_key"}, {"list"}, {"delete", "Level_key"}, {"reset", "--yes"}};
+  for (const auto& args : commands) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    Result r = RunPrefs(args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("the settings store cannot be used"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(why), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("no setting"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(RunPrefs({"help"}).code, 0);
+}
+
+TEST_F(PrefsCliOnDisk, CommandsFailWhenTheDataDirectoryIsAFile) {
+  test::TempDir root;
+  test::WriteBytes(root.File("data"), "not a directory");
+  EXPECT_FALSE(Prefs::Open(root.File("data")));
+  ExpectEveryCommandRefused("could not create the data directory");
+}
+
+TEST_F(PrefsCliOnDisk, CommandsFailWhenAnotherProgramHoldsTheStore) {
+  test::TempDir dir;
+  WriteLevel(dir);
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.File("settings.db").c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM prefs", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_FALSE(Prefs::Open(dir.path()));
+  ExpectEveryCommandRefused("locked");
+  sqlite3_close(holder);
+}
+
+// A read-only store answers reads; a change fails with a message saying why, and no value is printed.
+TEST_F(PrefsCliOnDisk, ChangesToAReadOnlyStoreFailAndReadsWork) {
+  test::TempDir dir;
+  WriteLevel(dir);
+  test::GiveToUnprivilegedUser(dir.path());
+  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  const int child = test::AsUnprivilegedUser([&] {
+    ASSERT_TRUE(Prefs::Open(dir.path()));
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"set", "Level_key", "9"}, {"delete", "Level_key"}, {"reset", "--yes"}}) {
+      SCOPED_TRACE(::testing::PrintToString(args));
+      Result r = RunPrefs(args);
+      EXPECT_EQ(r.code, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+    }
+    Result get = RunPrefs({"get", "Level_key"});
+    EXPECT_EQ(get.code, 0) << get.err;
+    EXPECT_EQ(get.out, "7\n");
+    EXPECT_EQ(RunPrefs({"list"}).out, "Level_key\tint\t7\n");
+  });
+  EXPECT_EQ(child, 0) << "see the failures of the unprivileged child above";
+  chmod(dir.path().c_str(), 0755);
 }
 
 }  // namespace

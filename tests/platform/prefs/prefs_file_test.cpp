@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
+#include "platform/prefs/internal/store_probe.h"
 #include "platform/prefs/prefs.h"
 #include "platform/prefs/prefs_test_support.h"
 #include "platform/scene/log.h"
@@ -15,6 +18,8 @@
 namespace zen {
 namespace {
 
+using test::AsUnprivilegedUser;
+using test::GiveToUnprivilegedUser;
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
@@ -147,6 +152,15 @@ TEST_F(PrefsDurability, AcknowledgedWritesSurviveSigkill) {
   }
 }
 
+// A killed writer cannot tell synchronous=OFF from NORMAL, since the system still writes the pages it was
+// given; only the store's own connection shows the level its commits are made with.
+TEST_F(PrefsDurability, TheStoreCommitsThroughTheWalWithSynchronousNormal) {
+  TempDir dir;
+  ASSERT_TRUE(Prefs::Open(dir.path()));
+  EXPECT_EQ(prefs_internal::StorePragma("journal_mode"), "wal");
+  EXPECT_EQ(prefs_internal::StorePragma("synchronous"), "1") << "1 is NORMAL";
+}
+
 // A store with enough rows to span many pages, closed so the WAL is folded into the main file.
 void WriteHealthyStore(const TempDir& dir) {
   Prefs::Open(dir.path());
@@ -261,6 +275,145 @@ TEST_F(PrefsFile, CompanionFilesMoveWithTheDamagedFile) {
   EXPECT_EQ(ReadBytes(aside + "-wal"), "stale wal");
   EXPECT_EQ(ReadBytes(aside + "-shm"), "stale shm");
   EXPECT_EQ(RawQuery(dir.File("settings.db"), "SELECT count(*) FROM prefs"), "1");
+}
+
+// Every file in the directory with the size and a hash of its bytes, to show that nothing was created,
+// moved or changed. The shared-memory index is named but not compared: readers write read marks into it.
+std::map<std::string, std::string> Contents(const TempDir& dir) {
+  std::map<std::string, std::string> contents;
+  for (const std::string& name : dir.Names()) {
+    if (EndsWith(name, "-shm")) {
+      contents[name] = "";
+      continue;
+    }
+    const std::string bytes = ReadBytes(dir.File(name));
+    contents[name] =
+        std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
+  }
+  return contents;
+}
+
+// Level_key 7 and name "Zen" in a closed store, or, with `killed`, left in the WAL of a writer that died.
+void WriteProgress(const TempDir& dir, bool killed) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    bool ok = Prefs::Open(dir.path()) && Prefs::SetInt("Level_key", 7) && Prefs::SetString("name", "Zen");
+    if (killed) _exit(ok ? 0 : 1);
+    Prefs::Close();
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(std::filesystem::exists(dir.File("settings.db-wal")), killed);
+}
+
+struct ReadOnlyCase {
+  const char* name;
+  bool killedWriter;
+  mode_t fileMode, dirMode;
+};
+
+// A store the player cannot write (a read-only file or data directory) is read as it is: its values come
+// back, writes fail with one log line however many there are, and nothing in the directory is created,
+// moved or changed. The session sees its own changes, so the game plays on.
+TEST_F(PrefsFile, AReadOnlyStoreIsReadAndNeverSetAside) {
+  const ReadOnlyCase cases[] = {
+      {"read-only file", false, 0444, 0755},
+      {"read-only directory", false, 0644, 0555},
+      {"read-only file and directory", false, 0444, 0555},
+      {"read-only directory after a killed writer", true, 0644, 0555},
+  };
+  for (const ReadOnlyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteProgress(dir, c.killedWriter);
+    GiveToUnprivilegedUser(dir.path());
+    ASSERT_EQ(chmod(dir.File("settings.db").c_str(), c.fileMode), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), c.dirMode), 0);
+    const auto before = Contents(dir);
+
+    const int child = AsUnprivilegedUser([&] {
+      Log::Clear();
+      ASSERT_TRUE(Prefs::Open(dir.path()));
+      EXPECT_TRUE(Prefs::IsReadOnly());
+      EXPECT_EQ(Prefs::Path(), dir.File("settings.db"));
+      EXPECT_EQ(Prefs::GetInt("Level_key"), 7);
+      EXPECT_EQ(Prefs::GetString("name"), "Zen");
+      const std::vector<LogLine> opened = Log::Lines();
+      ASSERT_EQ(opened.size(), 1u);
+      EXPECT_EQ(opened[0].level, LogLevel::Warning);
+      EXPECT_NE(opened[0].text.find("read-only"), std::string::npos) << opened[0].text;
+
+      Log::Clear();
+      int accepted = 0;
+      for (int level = 8; level < 40; ++level) accepted += Prefs::SetInt("Level_key", level);
+      EXPECT_EQ(accepted, 0);
+      EXPECT_FALSE(Prefs::DeleteKey("name"));
+      EXPECT_FALSE(Prefs::DeleteAll());
+      const std::vector<LogLine> writes = Log::Lines();
+      ASSERT_EQ(writes.size(), 1u) << "one line, not one per write";
+      EXPECT_EQ(writes[0].level, LogLevel::Error);
+      EXPECT_NE(writes[0].text.find(dir.File("settings.db")), std::string::npos) << writes[0].text;
+      Prefs::SetInt("Level_key", 8);
+      EXPECT_EQ(Prefs::GetInt("Level_key"), 8) << "this session sees its own changes";
+      Prefs::Close();
+    });
+    EXPECT_EQ(child, 0) << "see the failures of the unprivileged child above";
+    EXPECT_EQ(Contents(dir), before);
+
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(dir.File("settings.db").c_str(), 0644), 0);
+    Log::Clear();
+    ASSERT_TRUE(Prefs::Open(dir.path()));
+    EXPECT_FALSE(Prefs::IsReadOnly());
+    EXPECT_EQ(Prefs::GetInt("Level_key"), 7) << "nothing the read-only session did was kept";
+    EXPECT_TRUE(Prefs::SetInt("Level_key", 9)) << "writable again, the store takes writes";
+    EXPECT_TRUE(Log::Lines().empty());
+    Prefs::Close();
+  }
+}
+
+// A store that cannot be read at all (no read permission, a lock held by another program) is neither
+// taken for damaged and moved aside nor for an empty one: Open says why, and the file stays as it was.
+TEST_F(PrefsFile, AnUnreadableOrLockedStoreIsReportedAndLeftAlone) {
+  {
+    SCOPED_TRACE("no read permission");
+    TempDir dir;
+    WriteProgress(dir, false);
+    GiveToUnprivilegedUser(dir.path());
+    ASSERT_EQ(chmod(dir.File("settings.db").c_str(), 0), 0);
+    const auto before = Contents(dir);
+    const int child = AsUnprivilegedUser([&] {
+      EXPECT_FALSE(Prefs::Open(dir.path()));
+      EXPECT_EQ(Prefs::Path(), "");
+      EXPECT_NE(Prefs::OpenFailure().find("cannot be read"), std::string::npos) << Prefs::OpenFailure();
+      Prefs::Close();
+    });
+    EXPECT_EQ(child, 0) << "see the failures of the unprivileged child above";
+    EXPECT_EQ(Contents(dir), before);
+  }
+  {
+    SCOPED_TRACE("locked by another program");
+    TempDir dir;
+    WriteProgress(dir, false);
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.File("settings.db").c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder,
+                           "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                           "UPDATE prefs SET value = 8 WHERE key = 'Level_key'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_FALSE(Prefs::Open(dir.path()));
+    EXPECT_NE(Prefs::OpenFailure().find("locked"), std::string::npos) << Prefs::OpenFailure();
+    EXPECT_TRUE(DamagedNames(dir).empty());
+    Prefs::Close();
+    sqlite3_close(holder);  // rolls the update back
+    ASSERT_TRUE(Prefs::Open(dir.path()));
+    EXPECT_EQ(Prefs::OpenFailure(), "");
+    EXPECT_EQ(Prefs::GetInt("Level_key"), 7);
+  }
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include "platform/prefs/internal/prefs_file.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace zen::prefs_internal {
@@ -91,37 +95,117 @@ sqlite3* Connect(const std::string& path, int flags, int* rc) {
   return db;
 }
 
+// Checks what can be checked before SQLite sees the file: closing even a failed connection deletes the WAL
+// beside it, and a file SQLite cannot open would be taken for a damaged one when it is only unreadable.
+OpenResult CheckFileHead(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return {OpenResult::kDamaged, "it is not a regular file"};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {OpenResult::kUnavailable, std::string("it cannot be read: ") + std::strerror(errno)};
+  static constexpr char kMagic[] = "SQLite format 3";  // with its NUL, the first 16 bytes of every database
+  char header[sizeof kMagic] = {};
+  const ssize_t got = ::read(fd, header, sizeof header);
+  const int readError = errno;
+  ::close(fd);
+  if (got < 0)
+    return {OpenResult::kUnavailable, std::string("it cannot be read: ") + std::strerror(readError)};
+  // SQLite treats an empty file as an empty database.
+  if (got > 0 && !std::equal(header, header + sizeof header, kMagic)) {
+    return {OpenResult::kDamaged, "it is not an SQLite database"};
+  }
+  return {};
+}
+
+// Integrity and schema of an open connection to an existing file.
+OpenResult Judge(sqlite3* db, int openRc) {
+  std::string check;
+  int rc;
+  if (openRc != SQLITE_OK) return Failure(db, openRc, true, "opening");
+  if ((rc = QueryText(db, "PRAGMA integrity_check(1)", &check)) != SQLITE_OK) {
+    return Failure(db, rc, true, "checking integrity");
+  }
+  if (check != "ok") return {OpenResult::kDamaged, "integrity check failed: " + Printable(check)};
+  return CheckSchema(db, true, false);
+}
+
 // Judges an existing file without changing it: a read-only connection neither switches the journal mode
 // nor checkpoints or deletes a WAL on close, so a damaged file is set aside exactly as it was found.
 OpenResult Inspect(const std::string& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return {OpenResult::kDamaged, "it is not a regular file"};
-  // Checked before SQLite sees the file, because closing even a failed connection deletes the WAL beside it.
-  static constexpr char kMagic[] = "SQLite format 3";  // with its NUL, the first 16 bytes of every database
-  {
-    std::ifstream in(path, std::ios::binary);
-    char header[sizeof kMagic] = {};
-    in.read(header, sizeof header);
-    const bool empty = in.gcount() == 0;  // SQLite treats an empty file as an empty database
-    if (!empty && !std::equal(header, header + sizeof header, kMagic)) {
-      return {OpenResult::kDamaged, "it is not an SQLite database"};
-    }
-  }
+  OpenResult head = CheckFileHead(path);
+  if (head.kind != OpenResult::kOk) return head;
   int rc;
   sqlite3* db = Connect(path, SQLITE_OPEN_READONLY, &rc);
-  OpenResult result;
-  std::string check;
-  if (rc != SQLITE_OK) {
-    result = Failure(db, rc, true, "opening");
-  } else if ((rc = QueryText(db, "PRAGMA integrity_check(1)", &check)) != SQLITE_OK) {
-    result = Failure(db, rc, true, "checking integrity");
-  } else if (check != "ok") {
-    result = {OpenResult::kDamaged, "integrity check failed: " + Printable(check)};
-  } else {
-    result = CheckSchema(db, true, false);
-  }
+  OpenResult result = Judge(db, rc);
   sqlite3_close(db);
   return result;
+}
+
+// Why this process cannot write the settings file, or empty when it can. The system answers, so a
+// read-only file system or an access list counts as well as the permission bits.
+std::string WhyNotWritable(const std::string& path) {
+  if (::access(path.c_str(), W_OK) != 0) return std::string("it cannot be written: ") + std::strerror(errno);
+  std::string dir = fs::path(path).parent_path().string();
+  if (dir.empty()) dir = ".";
+  if (::access(dir.c_str(), W_OK) != 0) {
+    return "its directory " + dir + " cannot be written: " + std::strerror(errno);
+  }
+  return {};
+}
+
+// A file: URI naming `path`, percent-encoded, so a connection can be given URI parameters.
+std::string FileUri(const std::string& path, const char* params) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string uri = path.empty() || path[0] != '/' ? "file:" : "file://";
+  for (const char ch : path) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (std::isalnum(c) || std::strchr("/._-~", c) != nullptr) {
+      uri += ch;
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri + "?" + params;
+}
+
+bool HasContent(const std::string& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  return !ec && size > 0;
+}
+
+// Judges a file that must not be changed and copies it into a fresh in-memory database. The file is read
+// through an immutable connection, which creates no -wal or -shm beside it, unless a session that did
+// not close left commits in the WAL: only a normal reader sees those.
+OpenResult OpenReadOnlyCopy(const std::string& path, const std::string& whyReadOnly, sqlite3** out) {
+  OpenResult head = CheckFileHead(path);
+  if (head.kind != OpenResult::kOk) return head;
+  const bool walCommits = HasContent(path + "-wal");
+  int rc;
+  sqlite3* file = Connect(FileUri(path, walCommits ? "mode=ro" : "mode=ro&immutable=1"),
+                          SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, &rc);
+  OpenResult result = Judge(file, rc);
+  sqlite3* copy = nullptr;
+  if (result.kind == OpenResult::kOk) {
+    copy = Connect(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &rc);
+    sqlite3_backup* backup = rc == SQLITE_OK ? sqlite3_backup_init(copy, "main", file, "main") : nullptr;
+    rc = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
+    const int finished = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE || finished != SQLITE_OK) {
+      result = {OpenResult::kUnavailable, std::string("copying it into memory: ") + sqlite3_errmsg(copy)};
+    } else {
+      result = CheckSchema(copy, false, true);  // an empty file has no table yet
+      if (result.kind == OpenResult::kDamaged) result.kind = OpenResult::kUnavailable;
+    }
+  }
+  sqlite3_close(file);
+  if (result.kind != OpenResult::kOk) {
+    sqlite3_close(copy);
+    return result;
+  }
+  *out = copy;
+  return {OpenResult::kOk, whyReadOnly, true};
 }
 
 std::string UtcStamp() {
@@ -141,6 +225,8 @@ OpenResult OpenSettingsDb(const std::string& path, sqlite3** out) {
   std::error_code ec;
   const bool existed = !memory && fs::exists(fs::symlink_status(path, ec));
   if (existed) {
+    const std::string whyReadOnly = WhyNotWritable(path);
+    if (!whyReadOnly.empty()) return OpenReadOnlyCopy(path, whyReadOnly, out);
     OpenResult inspected = Inspect(path);
     if (inspected.kind != OpenResult::kOk) return inspected;
   }
@@ -150,7 +236,10 @@ OpenResult OpenSettingsDb(const std::string& path, sqlite3** out) {
   if (rc != SQLITE_OK) {
     result = Failure(db, rc, existed, "opening");
   } else if (sqlite3_db_readonly(db, "main") == 1) {
-    result = {OpenResult::kDamaged, "it can only be opened read-only"};
+    // The system refused the write that it said it would allow; read what is there.
+    sqlite3_close(db);
+    if (existed) return OpenReadOnlyCopy(path, "SQLite could open it only read-only", out);
+    return {OpenResult::kUnavailable, "a new file could be opened only read-only"};
   } else if (!memory &&
              (rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) != SQLITE_OK) {
     result = Failure(db, rc, existed, "switching to WAL");
