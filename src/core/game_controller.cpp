@@ -10,6 +10,7 @@
 #include "levels/level_view.h"
 #include "platform/scene/log.h"
 #include "platform/scene/time.h"
+#include "services/analytics_service.h"
 #include "ui/ui.h"
 #include "ui/ui_controller.h"
 
@@ -65,7 +66,7 @@ void GameController::DoReplay() {
 }
 
 void GameController::DoRevive() {
-  // The "revival_scene" analytics report joins here with the analytics service.
+  AnalyticsService::Report(AnalyticsService::REVIVAL_SCENE);
   GlobalData::isReviveTaken = true;
   GlobalData::isInPause = false;
   zen::Time::SetTimeScale(1);

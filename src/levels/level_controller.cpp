@@ -15,6 +15,7 @@
 #include "platform/scene/random.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/world.h"
+#include "services/analytics_service.h"
 
 namespace {
 std::string ItemId(int index) { return LevelController::ITEM_PREFIX + std::to_string(index + 1); }
@@ -125,11 +126,14 @@ void LevelController::OnGameStart() {
   PlayerController* players = hub ? hub->playerController.get() : nullptr;
   playersBeforeGame = players ? int(players->selfPlayers.size()) : 0;
   playStartTime = std::chrono::system_clock::now();
-  // The analytics report of the level start (levelName, levelRandom) joins with the analytics service.
+  AnalyticsService::LevelStart(currentLevelName, isPlayingRandomLevel);
 }
 
 void LevelController::OnVictory() {
-  // The analytics report of the result (win, levelName, seconds since playStartTime, levelRandom)
-  // joins with the analytics service.
+  Controller* hub = Controller::self.get();
+  BattleController* battle = hub ? hub->battleController.get() : nullptr;
+  double seconds = std::chrono::duration<double>(std::chrono::system_clock::now() - playStartTime).count();
+  AnalyticsService::LevelFinish(battle && battle->selfVictory, currentLevelName, seconds,
+                                isPlayingRandomLevel);
   CheckUnlockLevel(false);
 }

@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "core/navigation.h"
 #include "economy/economy_hooks.h"
+#include "economy/incentive_service.h"
 #include "economy/purchase_manager.h"
 #include "economy/score_manager.h"
 #include "economy/shop_catalogue.h"
@@ -28,6 +29,8 @@
 #include "scene/automation_state.h"
 #include "scene/battle_scene.h"
 #include "scene/levels_scene.h"
+#include "services/ad_service.h"
+#include "services/analytics_service.h"
 #include "services/sound_manager.h"
 #include "ui/incentive_pop_up.h"
 #include "ui/pop_up.h"
@@ -331,10 +334,19 @@ void BuildNavigation() {
   go->SetActive(true);
 }
 
+void BuildServices() {
+  GameObject* go = GameObject::Create("Services");
+  go->SetActive(false);
+  go->AddComponent<AnalyticsService>();
+  go->AddComponent<AdService>();
+  go->SetActive(true);
+}
+
 void BuildEconomy() {
   GameObject* go = GameObject::Create("Economy");
   go->SetActive(false);
   go->AddComponent<ScoreManager>();
+  go->AddComponent<IncentiveService>();
   StoreManager* store = go->AddComponent<StoreManager>();
   store->LoadCatalogue(ShopCatalogue::kDefaultPath);
   go->AddComponent<PurchaseManager>();
@@ -375,6 +387,7 @@ void BuildGameScene(zen::World& world) {
   BuildWorldView();
   BuildNavigation();
   BuildSound();
+  BuildServices();
   BuildEconomy();
 
   GameObject* hubGo = GameObject::Create("Controller");

@@ -13,6 +13,7 @@
 #include "platform/canvas/rect_mask.h"
 #include "platform/canvas/rect_transform.h"
 #include "platform/canvas/scroll_rect.h"
+#include "scene/game_over_builder.h"
 #include "ui/deploy_troop_picture.h"
 #include "ui/ink_counter_label.h"
 #include "ui/ui_button.h"
@@ -233,6 +234,7 @@ std::shared_ptr<zen::AnimatorController> DisplayStates() {
     auto c = std::make_shared<zen::AnimationClip>(name);
     c->Bool("PreGameGroup", kShown, 0, preGame);
     c->Bool("InGameGroup", kShown, 0, inGame);
+    c->Bool(GameOverBuilder::SCREEN, "GameObject.active", 0, std::string_view(name) == "GameOver");
     c->SetLength(0.1f);
     return c;
   };
@@ -373,6 +375,8 @@ InGameDisplay InGameDisplayBuilder::Build(const std::vector<DeployTroop>& troops
       ->GetComponent<RectTransform>()
       ->SetAnchors({0.5f, 1}, {0.5f, 1});
   HiddenGroup(inGame);
+
+  GameOverBuilder::Build(r, &coins->transform(), ops);
 
   d.root = go;
   return d;

@@ -3,13 +3,22 @@
 #include "core/controller.h"
 #include "core/game_controller.h"
 #include "core/global_data.h"
+#include "core/messages.h"
 #include "core/navigation.h"
+#include "economy/incentive_service.h"
+#include "economy/store_manager.h"
 #include "levels/deploy_button_view.h"
 #include "levels/draw_controller.h"
 #include "levels/level_controller.h"
 #include "levels/player_controller.h"
 #include "platform/scene/log.h"
+#include "services/ad_service.h"
+#include "services/analytics_service.h"
 #include "services/sound_manager.h"
+#include "ui/incentive_pop_up.h"
+#include "ui/pop_up.h"
+#include "ui/ui_controller.h"
+#include "ui/ui_game_over.h"
 
 namespace {
 GameController* Flow() {
@@ -18,6 +27,29 @@ GameController* Flow() {
 }
 
 bool HasOwnUnits() { return UIButton::hasOwnUnits && UIButton::hasOwnUnits(); }
+
+void ButtonSound() {
+  if (SoundManager* m = SoundManager::Instance.get()) m->PlaySound(m->button.get());
+}
+
+void Coins(int n) { StoreManager::GiveProduct(StoreManager::DEFAULT_VIRTUAL_CURENCY, n); }
+
+void Notice(const std::string& text) {
+  if (IncentivePopUp* p = IncentivePopUp::Instance.get()) p->Open("", text, Messages::ok, false, nullptr);
+}
+
+UIController* Display() {
+  Controller* hub = Controller::self.get();
+  return hub ? hub->uiController.get() : nullptr;
+}
+
+void NoVideoWarning(std::function<void(bool)> onOk) {
+  if (UIController* ui = Display()) ui->OpenPopupUponUnavailableAds(std::move(onOk));
+}
+
+constexpr const char* kRewarded = "rewarded";
+constexpr const char* kSuccess = "success";
+constexpr const char* kNotAvailable = "not_available";
 }  // namespace
 
 void UIButton::Play() {
@@ -79,4 +111,113 @@ void UIButton::NextLevel() { Home(); }
 
 void UIButton::Back() {
   if (Navigation* n = Navigation::Instance.get()) n->Back();
+}
+
+void UIButton::GiveCoin() {
+  Coins(50);
+  Notice("50 COINS!");
+}
+
+void UIButton::FreeGift() {
+  AnalyticsService::Report(AnalyticsService::FREE_GIFT_TAKEN);
+  Coins(25);
+  Notice("25 COINS!");
+  IncentiveService::SaveCurrentTime(IncentiveService::DAILY_OFFER_TIME);
+  IncentiveService::SetFlagToFirstTimeOffer();
+}
+
+void UIButton::GiveTestCurrency() { Coins(1000); }
+
+void UIButton::UnlockItem(bool) { AnalyticsService::Report(AnalyticsService::CHARACTER_UNLOCKED); }
+
+void UIButton::WatchAd() {
+  ButtonSound();
+  AdService::ShowVideoAd([](bool rewarded) {
+    if (!rewarded) return;
+    Coins(50);
+    Notice("50 COINS!");
+  });
+  AnalyticsService::Report(UIGameOver::Instance ? AnalyticsService::COIN_VIDEO_TAKEN_FROM_GAMEOVER
+                                                : AnalyticsService::COIN_VIDEO_OFFERED_FROM_PURCHASE_PAGE);
+}
+
+void UIButton::WatchToEarnTripleCoin() {
+  constexpr const char* placement = "get_bonus_coin";
+  if (!AdService::IsVideoAvailable()) {
+    AnalyticsService::VideoAdsAvailable(kRewarded, placement, kNotAvailable);
+    NoVideoWarning([](bool) { zen::Log::Info("UIButton: no video for the triple coins"); });
+    return;
+  }
+  AnalyticsService::VideoAdsAvailable(kRewarded, placement, kSuccess);
+  AdService::ShowVideoAd([](bool rewarded) {
+    if (!rewarded) return;
+    if (UIGameOver* g = UIGameOver::Instance.get()) g->Next(true);
+  });
+}
+
+void UIButton::WatchToSkipLevel() {
+  constexpr const char* placement = "skip_level";
+  if (!AdService::IsVideoAvailable()) {
+    AnalyticsService::VideoAdsAvailable(kRewarded, placement, kNotAvailable);
+    NoVideoWarning([](bool) { zen::Log::Info("UIButton: no video to skip the level"); });
+    return;
+  }
+  AnalyticsService::VideoAdsAvailable(kRewarded, placement, kSuccess);
+  AdService::ShowVideoAd([](bool rewarded) {
+    if (!rewarded) return;
+    if (UIGameOver* g = UIGameOver::Instance.get()) g->IncreaseProgress();
+    Controller* hub = Controller::self.get();
+    if (LevelController* l = hub ? hub->levelController.get() : nullptr) l->CheckUnlockLevel(true);
+    if (Navigation* n = Navigation::Instance.get()) n->LoadScene(0, true, 0.5f);
+  });
+}
+
+void UIButton::Skip() {
+  constexpr const char* placement = "skip_level";
+  if (!AdService::IsVideoAvailable()) {
+    AnalyticsService::VideoAdsAvailable(kRewarded, placement, kNotAvailable);
+    return;
+  }
+  AnalyticsService::VideoAdsAvailable(kRewarded, placement, kSuccess);
+  AdService::ShowVideoAd([](bool rewarded) {
+    if (!rewarded) return;
+    if (GameController* g = Flow()) g->DoRevive();
+  });
+}
+
+void UIButton::OpenWatchToAddThreeInkPopup() {
+  constexpr const char* placement = "get_bonus_ink";
+  if (!AdService::IsVideoAvailable()) {
+    NoVideoWarning([](bool) { AnalyticsService::VideoAdsAvailable(kRewarded, placement, kNotAvailable); });
+    return;
+  }
+  PopUp* p = PopUp::Instance.get();
+  if (!p) return;
+  p->Open(
+      "Out of Ink!", "Add 3 more units by watching a video ad!", "Yes", "No", true,
+      [](bool) {
+        if (UIController* ui = Display()) ui->HideVideoInkButton();
+        AnalyticsService::VideoAdsAvailable(kRewarded, placement, kSuccess);
+        Controller* hub = Controller::self.get();
+        if (DrawController* draw = hub ? hub->drawController.get() : nullptr) draw->WatchToAddThreeInk();
+      },
+      nullptr);
+}
+
+void UIButton::PurchasePopUp() {
+  if (IncentivePopUp* p = IncentivePopUp::Instance.get()) p->OpenCoinPopUp();
+}
+
+void UIButton::More() { ButtonSound(); }
+void UIButton::Rank() { ButtonSound(); }
+void UIButton::OpenFreeGiftPanel() { ButtonSound(); }
+void UIButton::OpenCharacterGiftPanel() { ButtonSound(); }
+void UIButton::PlayButtonSound() { ButtonSound(); }
+
+void UIButton::DeactiveButton(zen::GameObject* g) {
+  if (g) g->SetActive(false);
+}
+
+void UIButton::DisableButton(zen::GameObject* b) {
+  if (b) b->SetActive(false);
 }

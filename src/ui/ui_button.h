@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/scene/component.h"
+#include "platform/scene/game_object.h"
 
 class DeployButtonView;
 
@@ -40,4 +41,35 @@ class UIButton : public zen::Behaviour {
   void NextLevel();
   /// The back action of the navigation.
   void Back();
+
+  // Coins and rewarded videos.
+  /// Coins +50 and the notice "50 COINS!".
+  void GiveCoin();
+  /// The daily free gift: coins +25, the notice "25 COINS!", the gift's clock and first-time flag.
+  void FreeGift();
+  /// Coins +1000 (a test button).
+  void GiveTestCurrency();
+  /// Reports the unlock; nothing else.
+  void UnlockItem(bool isBall);
+  /// A video for 50 coins, without an availability check.
+  void WatchAd();
+  /// Game over: a video for triple coins (Next(true) of the screen on reward).
+  void WatchToEarnTripleCoin();
+  /// Game over after a defeat: a video to skip the level.
+  void WatchToSkipLevel();
+  /// A video for a revive.
+  void Skip();
+  /// The "Out of Ink!" offer of three more units for a video.
+  void OpenWatchToAddThreeInkPopup();
+  /// The coin-offer box.
+  void PurchasePopUp();
+  /// Sound only; the panels of these buttons are switched by their own bindings.
+  void More();
+  void Rank();
+  void OpenFreeGiftPanel();
+  void OpenCharacterGiftPanel();
+  void PlayButtonSound();
+  /// Deactivate the given object.
+  void DeactiveButton(zen::GameObject* g);
+  void DisableButton(zen::GameObject* b);
 };
