@@ -191,6 +191,19 @@ Trigger* Arm(GameObject& weapon, const Vec3& center, const Vec3& size) {
   return weapon.AddComponent<Trigger>();
 }
 
+/// A trigger that is always there for missiles to meet: a weapon's own trigger listens only during
+/// its bearer's swing, and a trigger that does not listen is met by nothing.
+void Guard(GameObject& weapon, const char* name, int layer, const char* tag, const Vec3& center,
+           const Vec3& size) {
+  GameObject* go = GameObject::Create(name, &weapon.transform());
+  go->SetLayer(layer);
+  if (tag) go->SetTag(tag);
+  auto* box = go->AddComponent<zen::BoxCollider>();
+  box->SetCenter(center);
+  box->SetSize(size);
+  box->SetTrigger(true);
+}
+
 // In the hand the weapon points forward out of the fist; on the holder it leans as the others do.
 const Quat kInHand = Quat::Euler(90, 0, 0);
 const Quat kOnHolder = Quat::Euler(REST_TILT, 0, 0);
@@ -288,6 +301,7 @@ void MeleeEquipment::Equip(GameObject& root, const TroopDef& troop) {
     GameObject* katana = Model(*samurai->holderKatanaTransform, "Katana", "WeaponKatana", Katana, 1, 0);
     katana->SetTag("Katana");
     Arm<KatanaView>(*katana, {0, 0.75f, 0}, {0.25f, 1.1f, 0.3f});
+    Guard(*katana, "KatanaGuard", Layers::SHIELD, Layers::KATANA_TAG, {0, 0.75f, 0}, {0.25f, 1.1f, 0.3f});
     samurai->katana = &katana->transform();
   } else if (kind == "Berserker") {
     auto* berserker = root.AddComponent<PlayerBerserkerView>();
@@ -319,6 +333,7 @@ void MeleeEquipment::Equip(GameObject& root, const TroopDef& troop) {
         Mount(*rightHand, "RightHandShieldPose", Vec3{0.08f, -0.02f, 0.1f} * k, Quat::Euler(0, 70, 0));
     GameObject* shield = Model(*holder1, "Shield", "WeaponShield", Shield, k, 0);
     Arm<ShieldView>(*shield, {0, 0, 0.05f}, {0.9f, 0.9f, 0.35f});
+    Guard(*shield, "ShieldGuard", Layers::SHIELD, nullptr, {0, 0, 0.05f}, {0.9f, 0.9f, 0.2f});
     bearer->shield = &shield->transform();
     PlayerShieldView::Carry(bearer->shield.get(), holder1, bearer->holderShieldTransform.get());
   } else if (kind == "MagicStick") {

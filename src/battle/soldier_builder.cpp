@@ -6,6 +6,7 @@
 #include <map>
 
 #include "battle/melee_equipment.h"
+#include "battle/ranged_equipment.h"
 #include "battle/soldier_animations.h"
 #include "battle/soldier_look.h"
 #include "platform/anim/animator.h"
@@ -510,11 +511,13 @@ void SoldierBuilder::Build(GameObject& root, const TroopDef& troop, const TroopR
   }
 
   MeleeEquipment::Equip(root, troop);
+  RangedEquipment::Equip(root, troop);
   look->ApplySide(true);
 }
 
 void RegisterSoldierTemplates() {
   const TroopRosterData& roster = TroopRosterData::Get();
+  RangedEquipment::RegisterTemplates();
   for (const TroopDef& troop : roster.troops)
     zen::Resources::Register(SoldierBuilder::PathOf(troop.name), [troop](GameObject& root) {
       SoldierBuilder::Build(root, troop, TroopRosterData::Get());

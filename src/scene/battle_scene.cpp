@@ -5,6 +5,7 @@
 #include "battle/player_approach_view.h"
 #include "battle/player_view.h"
 #include "battle/player_weapon_view.h"
+#include "battle/ranged_equipment.h"
 #include "battle/soldier_builder.h"
 #include "battle/troop_roster_data.h"
 #include "camera/camera_controller.h"
@@ -159,7 +160,9 @@ void EquipSoldierTemplates() {
     PlayerView* v = PlayerView::AttachTo(*t);
     v->movementSpeed = troop.movementSpeed;
     MeleeEquipment::Wire(*t, *v);
-    if (!t->GetComponent<PlayerApproachView>() && !t->GetComponent<PlayerWeaponView>())
+    RangedEquipment::Wire(*t, *v);
+    if (!t->GetComponent<PlayerApproachView>() && !t->GetComponent<PlayerWeaponView>() &&
+        !RangedEquipment::IsRanged(troop.kind))
       t->AddComponent<PlayerApproachView>()->playerView = v;
   }
 }

@@ -1,0 +1,188 @@
+#include "battle/arrow_collider_view.h"
+
+#include "battle/air_target.h"
+#include "battle/hit_collider.h"
+#include "battle/kinematic_velocity.h"
+#include "battle/player_view.h"
+#include "battle/projectile_pool.h"
+#include "core/controller.h"
+#include "core/layers.h"
+#include "levels/player_controller.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/physics_types.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/puppet/puppet.h"
+#include "platform/render/trail_renderer.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/log.h"
+#include "platform/scene/messages.h"
+#include "platform/scene/random.h"
+#include "platform/scene/time.h"
+#include "platform/scene/transform.h"
+#include "platform/tween/tweens.h"
+#include "services/sound_manager.h"
+
+void ArrowColliderView::RegisterMessages(zen::MessageTable& t) {
+  t.Add("OnTriggerEnter", &ArrowColliderView::OnTriggerEnter);
+}
+
+void ArrowColliderView::Awake() {
+  if (!velocity) velocity = GetComponent<KinematicVelocity>();
+  if (!trailRenderer) trailRenderer = GetComponent<zen::TrailRenderer>();
+  if (!boxCollider) boxCollider = GetComponent<zen::BoxCollider>();
+}
+
+zen::Rigidbody* ArrowColliderView::Body() { return GetComponent<zen::Rigidbody>(); }
+
+void ArrowColliderView::OnEnable() {
+  isShooted = shoted = dead = isBlocked = flying_ = false;
+  playerView = nullptr;
+  if (zen::Rigidbody* rb = Body()) {
+    rb->SetKinematic(true);
+    rb->SetUseGravity(false);
+  }
+  if (zen::BoxCollider* box = boxCollider.get()) {
+    box->SetEnabled(true);
+    // Nothing but a katana matters before the shot, and nothing at all once the arrow is spent.
+    box->SetListensWhile([this] { return shoted && !dead; });
+  }
+  if (zen::TrailRenderer* trail = trailRenderer.get()) {
+    trail->Clear();
+    trail->SetEnabled(false);
+  }
+}
+
+void ArrowColliderView::Shoot(PlayerView& shooter) {
+  if (dead) return;
+  float x = zen::Random::Range(-2.5f, 2.5f), y = zen::Random::Range(0.f, 3.5f);
+  if (isBalloonArrow && shooter.self) {
+    x = zen::Random::Range(-1.f, 1.f);
+    y = zen::Random::Range(0.f, 1.f);
+  }
+  PlayerView* enemy = shooter.engagedWith.get();
+  const zen::Vec3 target = enemy ? enemy->animatedCharacter().position()
+                                 : transform().position() + shooter.animatedCharacter().forward() * 10;
+  ShootAt(shooter, target + zen::Vec3{x, y, 0});
+}
+
+void ArrowColliderView::ShootAt(PlayerView& shooter, const zen::Vec3& aimPoint) {
+  if (dead) return;
+  shoted = true;
+  isBlocked = false;
+  zen::TrailRenderer* trail = trailRenderer.get();
+  if (Controller* hub = Controller::self.get(); hub && trail) {
+    if (PlayerController* players = hub->playerController.get())
+      trail->colorGradient = shooter.self ? players->selfColor : players->opponentColor;
+  }
+  if (trail) {
+    trail->Clear();
+    trail->SetEnabled(true);
+  }
+  isShooted = true;
+  playerView = &shooter;
+  transform().SetParent(nullptr, true);
+
+  from_ = transform().position();
+  to_ = aimPoint;
+  flightTime_ = 0;
+  flying_ = true;
+  if (KinematicVelocity* v = velocity.get()) v->oldpos = v->newpos = from_;
+}
+
+void ArrowColliderView::FixedUpdate() {
+  if (!flying_) return;
+  flightTime_ += zen::Time::fixedDeltaTime();
+  const float t = flightTime_ >= FLIGHT_SECONDS ? 1 : flightTime_ / FLIGHT_SECONDS;
+  // One hop: the straight line raised by a parabola that peaks at JUMP_POWER half way.
+  const zen::Vec3 p = from_ + (to_ - from_) * t + zen::Vec3{0, JUMP_POWER * 4 * t * (1 - t), 0};
+  transform().SetPosition(p);
+  if (t >= 1) EndOfArc();
+}
+
+void ArrowColliderView::EndOfArc() {
+  flying_ = false;
+  DeadArrow();
+  const zen::Vec3 along = (to_ - from_ + zen::Vec3{0, -4 * JUMP_POWER, 0}).Normalized();
+  if (zen::Rigidbody* rb = Body()) {
+    rb->SetKinematic(false);
+    rb->SetUseGravity(true);
+    if (zen::BoxCollider* box = boxCollider.get()) box->SetTrigger(true);
+    rb->AddForce(along * SPENT_IMPULSE, zen::ForceMode::Impulse);
+  }
+  if (auto* back = GetComponent<PoolReturn>()) back->Arm(SPENT_SECONDS);
+}
+
+void ArrowColliderView::LateUpdate() {
+  if (!isShooted || dead) return;
+  const KinematicVelocity* v = velocity.get();
+  if (v && v->velocity.SqrLength() > 0) transform().SetRotation(zen::Quat::LookRotation(v->velocity));
+}
+
+void ArrowColliderView::DeadArrow() {
+  dead = true;
+  if (zen::TrailRenderer* trail = trailRenderer.get()) trail->SetEnabled(false);
+}
+
+void ArrowColliderView::OnTriggerEnter(zen::Collider& c) {
+  zen::GameObject& other = c.gameObject();
+  if (other.CompareTag(Layers::KATANA_TAG)) {
+    isBlocked = true;
+    transform().SetParent(nullptr, true);
+    if (zen::Rigidbody* rb = Body()) {
+      rb->SetKinematic(true);
+      rb->SetUseGravity(true);
+      rb->AddExplosionForce(10, other.transform().position(), 5);
+    }
+    zen::Log::Infof("KATANA HIT by: %s", name().c_str());
+    return;  // the arc goes on, harmless
+  }
+  if (!shoted || dead) return;
+  if (other.layer() == Layers::SHIELD) {
+    isBlocked = true;
+    Stick(other.transform());
+    DeadArrow();
+    return;
+  }
+  HitCollider* hc = HitCollider::Of(other);
+  PlayerView* shooter = playerView.get();
+  PlayerView* u = hc ? hc->playerView.get() : nullptr;
+  if (!u || !shooter || u == shooter || !HitCollider::AreEnemies(*shooter, *u) || isBlocked || dead) return;
+
+  DeadArrow();
+  u->Fall();
+  if (SoundManager* sound = SoundManager::Instance.get())
+    sound->PlaySound(u->source.get(), sound->hitByArrowClip);
+  if (zen::BoxCollider* box = boxCollider.get()) box->SetEnabled(false);
+  u->Fall(HitCollider::KnockBackDirection(*shooter, *u, 0.1f, 1), FORCE);
+  u->ReduceLife(isBalloonArrow ? BALLOON_DAMAGE : DAMAGE);
+  Stick(other.transform());
+}
+
+void ArrowColliderView::Stick(zen::Transform& t) {
+  flying_ = false;
+  zen::Tweens::Kill(this);
+  transform().SetParent(&t, true);
+  if (auto* back = GetComponent<PoolReturn>()) back->Arm(SPENT_SECONDS);
+
+  if (!isBalloonArrow) return;
+  PlayerView* u = t.gameObject().GetComponentInParent<PlayerView>();
+  PlayerView* shooter = playerView.get();
+  if (!u || !shooter || u == shooter || !HitCollider::AreEnemies(*u, *shooter) || isBlocked) return;
+  zen::GameObject* prefab = ballonObjPrefab.get();
+  zen::Puppet* puppet = u->puppet.get();
+  if (!prefab || !puppet || puppet->muscleCount() == 0) return;
+  zen::Transform* rootMuscle = puppet->muscles()[0].transform.get();
+  if (!rootMuscle) return;
+  zen::GameObject* balloon = ProjectilePool::Take(*prefab);
+  balloon->transform().SetParent(rootMuscle, false);
+  balloon->transform().SetLocalPosition({});
+  balloon->transform().SetLocalRotation(zen::Quat{});
+  balloon->transform().SetLocalScale({0, 0, 0});
+  balloon->SetActive(true);
+  zen::Tweens::Scale(&balloon->transform(), zen::Vec3{0.5f, 0.5f, 0.5f}, 1).SetEase(zen::Ease::Linear);
+  zen::Log::Infof("before flying called! : %s    isdead: %s", u->name().c_str(),
+                  u->isDead ? "True" : "False");
+  if (!u->isDead) return;  // a living unit keeps the balloon on its body
+  zen::Log::Infof("after flying called! : %s    isdead: %s", u->name().c_str(), u->isDead ? "True" : "False");
+  if (AirTarget* air = u->airTarget.get()) air->Fly(u, balloon->transform());
+}

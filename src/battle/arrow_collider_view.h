@@ -1,0 +1,83 @@
+// ArrowColliderView: an arrow. Nocked on a bow it waits; shot, it flies on a fixed one-second arc
+// to a jittered point at the shooter's enemy, hurts the first enemy body it meets and sticks in
+// it, sticks in a shield, is turned aside by a katana, or is spent at the end of its arc and drops.
+// A balloon arrow also ties a balloon to the unit it strikes (AirTarget lifts a dead one).
+#pragma once
+
+#include "platform/scene/component.h"
+#include "platform/scene/math.h"
+#include "platform/scene/object.h"
+
+namespace zen {
+class BoxCollider;
+class Collider;
+class GameObject;
+class MessageTable;
+class Rigidbody;
+class TrailRenderer;
+class Transform;
+}  // namespace zen
+
+class KinematicVelocity;
+class PlayerView;
+
+/// On the arrow's root object (a kinematic body with a trigger box).
+class ArrowColliderView : public zen::Behaviour {
+ public:
+  /// Flight of the arc: its height above the straight line and its time.
+  static constexpr float JUMP_POWER = 1;
+  static constexpr float FLIGHT_SECONDS = 1;
+  /// Speed given to a spent arrow along its flight, so it flies on and drops.
+  static constexpr float SPENT_IMPULSE = 15;
+  static constexpr float FORCE = 400;
+  static constexpr int DAMAGE = 90;
+  static constexpr int BALLOON_DAMAGE = 150;
+  /// A spent or stuck arrow goes back to the pool after this many seconds.
+  static constexpr float SPENT_SECONDS = 4;
+
+  static void RegisterMessages(zen::MessageTable& t);
+
+  /// The shooter, set at the shot.
+  zen::Ref<PlayerView> playerView;
+  zen::Ref<KinematicVelocity> velocity;
+  zen::Ref<zen::TrailRenderer> trailRenderer;
+  zen::Ref<zen::BoxCollider> boxCollider;
+  /// Shot (facing follows the flight) and shot (hits count).
+  bool isShooted = false, shoted = false;
+  /// Spent: no more hits, no more facing.
+  bool dead = false;
+  /// Stopped by a katana or a shield.
+  bool isBlocked = false;
+  bool isBalloonArrow = false;
+  /// The balloon a balloon arrow ties to what it strikes.
+  zen::Ref<zen::GameObject> ballonObjPrefab;
+
+  void Awake() override;
+  /// Ready to be nocked again (a pooled arrow is reused).
+  void OnEnable() override;
+  /// The arc, advanced in the physics step so contacts see where the arrow is.
+  void FixedUpdate() override;
+  /// Turns the arrow along its flight.
+  void LateUpdate() override;
+
+  /// Shoots at a jittered point at the shooter's engaged enemy.
+  void Shoot(PlayerView& shooter);
+  /// The shot itself, at `aimPoint`.
+  void ShootAt(PlayerView& shooter, const zen::Vec3& aimPoint);
+  /// Kills the flight and hangs the arrow on `t`, keeping its world pose; a balloon arrow ties its
+  /// balloon to the enemy unit there.
+  void Stick(zen::Transform& t);
+  /// Spent: no more hits; the trail goes.
+  void DeadArrow();
+  void OnTriggerEnter(zen::Collider& other);
+
+  /// Whether the arc is still flying.
+  bool isFlying() const { return flying_; }
+
+ private:
+  void EndOfArc();
+  zen::Rigidbody* Body();
+  bool flying_ = false;
+  float flightTime_ = 0;
+  zen::Vec3 from_, to_;
+};

@@ -1,0 +1,254 @@
+#include "battle/ranged_equipment.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "battle/air_target.h"
+#include "battle/arrow_collider_view.h"
+#include "battle/arrow_view.h"
+#include "battle/kinematic_velocity.h"
+#include "battle/player_anim_event.h"
+#include "battle/player_archer_view.h"
+#include "battle/player_view.h"
+#include "battle/projectile_pool.h"
+#include "battle/ranged_animations.h"
+#include "core/layers.h"
+#include "platform/anim/animator.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/configurable_joint.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/sphere_collider.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_builder.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/trail_renderer.h"
+#include "platform/scene/log.h"
+#include "platform/scene/resources.h"
+#include "platform/scene/transform.h"
+
+using zen::Color;
+using zen::GameObject;
+using zen::MeshBuilder;
+using zen::Quat;
+using zen::Transform;
+using zen::Vec3;
+
+namespace {
+
+constexpr Color kWood = Color::Hex(0x9a6a3c);
+constexpr Color kDarkWood = Color::Hex(0x6b4226);
+constexpr Color kIron = Color::Hex(0x8b929c);
+constexpr Color kString = Color::Hex(0xf4efe2);
+constexpr Color kFeather = Color::Hex(0xffffff);
+
+std::shared_ptr<zen::Mesh> Cached(const std::string& key, const std::function<void(MeshBuilder&)>& build) {
+  static std::map<std::string, std::shared_ptr<zen::Mesh>> meshes;
+  auto& m = meshes[key];
+  if (!m) {
+    MeshBuilder b;
+    build(b);
+    m = b.Build(key);
+  }
+  return m;
+}
+
+std::shared_ptr<zen::Material> GearMaterial() {
+  static std::shared_ptr<zen::Material> m = zen::Material::Create(Color::White(), "RangedGear");
+  return m;
+}
+
+GameObject* Model(Transform* parent, const char* name, const std::string& key,
+                  const std::function<void(MeshBuilder&)>& build) {
+  GameObject* go = GameObject::Create(name, parent);
+  go->AddComponent<zen::MeshRenderer>(Cached(key, build), GearMaterial());
+  return go;
+}
+
+Transform* Point(Transform& parent, const char* name, const Vec3& at, const Quat& r = {}) {
+  GameObject* go = GameObject::Create(name, &parent);
+  go->transform().SetLocalPosition(at);
+  go->transform().SetLocalRotation(r);
+  return &go->transform();
+}
+
+// ---- Meshes (1.8 m figure; +z is forward, +y up) ------------------------------------------------
+
+// Half height of the bow and how far its limbs bow forward.
+constexpr float kBowHalf = 0.62f, kBowBulge = 0.2f, kStringZ = -0.02f;
+
+void Bow(MeshBuilder& b, const Color& accent) {
+  constexpr int kSegments = 9;
+  for (int i = 0; i < kSegments; ++i) {
+    const float a0 = -1 + 2 * float(i) / kSegments, a1 = -1 + 2 * float(i + 1) / kSegments;
+    const Vec3 p0{0, kBowHalf * a0, kBowBulge * (1 - a0 * a0)},
+        p1{0, kBowHalf * a1, kBowBulge * (1 - a1 * a1)};
+    const Vec3 mid = (p0 + p1) * 0.5f, d = p1 - p0;
+    b.SetColor(i == kSegments / 2 ? accent : kWood)
+        .SetTransform(mid, Quat::FromToRotation(Vec3::Up(), d.Normalized()));
+    b.Capsule(i == kSegments / 2 ? 0.04f : 0.028f, d.Length() + 0.03f, 8, 2);
+  }
+  for (float s : {-1.f, 1.f}) {
+    b.SetColor(kDarkWood).SetTransform(Vec3{0, s * kBowHalf, kStringZ * 0.5f});
+    b.Sphere(0.035f, 8, 6);
+  }
+}
+
+void Arrow(MeshBuilder& b, const Color& fletch, bool balloon) {
+  b.SetColor(kWood).SetTransform(Vec3{0, 0, 0.42f}, Quat::Euler(90, 0, 0));
+  b.Cylinder(0.014f, 0.84f, 6);
+  b.SetColor(balloon ? Color::Hex(0xff6fb5) : kIron).SetTransform(Vec3{0, 0, 0.9f}, Quat::Euler(90, 0, 0));
+  b.Cone(0.04f, 0.13f, 6);
+  for (int i = 0; i < 3; ++i)
+    b.SetColor(fletch).SetTransform(Vec3{0, 0, 0.07f}, Quat::Euler(0, 0, 120.f * float(i)));
+  for (int i = 0; i < 3; ++i) {
+    b.SetColor(fletch).SetTransform(Quat::Euler(0, 0, 120.f * float(i)) * Vec3{0, 0.03f, 0} +
+                                    Vec3{0, 0, 0.08f});
+    b.Box({0.008f, 0.05f, 0.14f});
+  }
+}
+
+void Balloon(MeshBuilder& b) {
+  b.SetColor(Color::Hex(0xff4d8d)).SetTransform(Vec3{0, 3.2f, 0}, {}, {1, 1.18f, 1});
+  b.Sphere(0.9f, 16, 12);
+  b.SetColor(Color::Hex(0xff9cc2)).SetTransform(Vec3{-0.3f, 3.55f, 0.55f}, {}, {1, 1.3f, 1});
+  b.Sphere(0.18f, 8, 6);  // shine
+  b.SetColor(Color::Hex(0xd93a74)).SetTransform(Vec3{0, 2.18f, 0});
+  b.Cone(0.12f, 0.16f, 8);
+  b.SetColor(kString).SetTransform(Vec3{0, 1.05f, 0});
+  b.Cylinder(0.012f, 2.1f, 4);
+}
+
+// ---- Missile templates ---------------------------------------------------------------------------
+
+/// A kinematic missile body on `layer` with its pool return.
+zen::Rigidbody* MissileBody(GameObject& root, int layer, float mass) {
+  root.SetLayer(layer);
+  auto* rb = root.AddComponent<zen::Rigidbody>();
+  rb->SetKinematic(true);
+  rb->SetUseGravity(false);
+  rb->SetMass(mass);
+  root.AddComponent<PoolReturn>();
+  return rb;
+}
+
+void BuildArrow(GameObject& root, bool balloon) {
+  MissileBody(root, Layers::ARROW, 1);
+  auto* box = root.AddComponent<zen::BoxCollider>();
+  box->SetCenter({0, 0, 0.7f});
+  box->SetSize({0.1f, 0.1f, 0.45f});
+  box->SetTrigger(true);
+  root.AddComponent<KinematicVelocity>();
+  auto* trail = root.AddComponent<zen::TrailRenderer>();
+  trail->time = 0.3f;
+  trail->startWidth = 0.09f;
+  trail->minVertexDistance = 0.15f;
+  trail->SetEnabled(false);
+  Model(&root.transform(), "ArrowMesh", balloon ? "BalloonArrow" : "Arrow",
+        [&](MeshBuilder& b) { Arrow(b, balloon ? Color::Hex(0xffe45c) : kFeather, balloon); });
+  auto* arrow = root.AddComponent<ArrowColliderView>();
+  arrow->isBalloonArrow = balloon;
+  if (balloon) arrow->ballonObjPrefab = zen::Resources::Load(RangedEquipment::BALLOON_PATH);
+}
+
+void BuildBalloon(GameObject& root) {
+  Model(&root.transform(), "BalloonMesh", "Balloon", Balloon);
+  root.AddComponent<BalloonView>();
+}
+
+// ---- Kinds ---------------------------------------------------------------------------------------
+
+struct Rig {
+  Transform* character;
+  Transform* leftHand;
+  Transform* rightHand;
+  zen::Animator* body;
+};
+
+void EquipBow(GameObject& root, const TroopDef& troop, const Rig& rig, bool balloon) {
+  const float k = troop.scale;
+  // The bow in the left fist, limbs up and down, bulging forward when the arm points forward.
+  GameObject* bow =
+      Model(rig.leftHand, "Bow", "Bow_" + troop.name, [&](MeshBuilder& b) { Bow(b, troop.secondary); });
+  bow->transform().SetLocalPosition(Vec3{0, -0.03f, 0} * k);
+  bow->transform().SetLocalRotation(Quat::Euler(90, 0, 0));
+  bow->transform().SetLocalScale(Vec3::One() * k);
+  auto* view = bow->AddComponent<ArrowView>();
+  view->lineTransforms[0] = Point(bow->transform(), "StringTop", {0, kBowHalf, kStringZ});
+  view->lineTransforms[1] = Point(bow->transform(), "StringRest", {0, 0, kStringZ});
+  view->lineTransforms[2] = Point(bow->transform(), "StringBottom", {0, -kBowHalf, kStringZ});
+  view->arrowHolder = Point(bow->transform(), "ArrowHolder", {0.03f, 0.0f, kStringZ});
+  view->rightHandTransform = rig.rightHand;
+  auto* line = bow->AddComponent<zen::LineRenderer>();
+  line->SetPositionCount(3);
+  line->startWidth = line->endWidth = 0.02f * k;
+  line->SetColors(kString, kString);
+  view->lineRenderer = line;
+  view->arrowPrefab =
+      zen::Resources::Load(balloon ? RangedEquipment::BALLOON_ARROW_PATH : RangedEquipment::ARROW_PATH);
+  root.AddComponent<PlayerArcherView>();
+}
+
+/// The anchor a lifted body hangs from, on the unit's root so the body's motion never moves it.
+void EquipAirTarget(GameObject& root) {
+  GameObject* anchor = GameObject::Create("AirAnchor", &root.transform());
+  auto* rb = anchor->AddComponent<zen::Rigidbody>();
+  rb->SetKinematic(true);
+  rb->SetUseGravity(false);
+  auto* joint = anchor->AddComponent<zen::ConfigurableJoint>();
+  joint->SetXMotion(zen::ConfigurableJointMotion::Locked);
+  joint->SetYMotion(zen::ConfigurableJointMotion::Locked);
+  joint->SetZMotion(zen::ConfigurableJointMotion::Locked);
+  joint->SetProjectionDistance(0.05f);
+  joint->SetEnabled(false);
+  auto* air = root.AddComponent<AirTarget>();
+  air->targetTransform = &anchor->transform();
+  air->targetConfigurableJoint = joint;
+}
+
+}  // namespace
+
+bool RangedEquipment::IsRanged(std::string_view kind) { return kind == "Bow" || kind == "BalloonBow"; }
+
+void RangedEquipment::RegisterTemplates() {
+  if (zen::Resources::IsRegistered(ARROW_PATH)) return;
+  zen::Resources::Register(ARROW_PATH, [](GameObject& root) { BuildArrow(root, false); });
+  zen::Resources::Register(BALLOON_ARROW_PATH, [](GameObject& root) { BuildArrow(root, true); });
+  zen::Resources::Register(BALLOON_PATH, BuildBalloon);
+}
+
+void RangedEquipment::Equip(GameObject& root, const TroopDef& troop) {
+  EquipAirTarget(root);
+  const std::string& kind = troop.kind;
+  if (!IsRanged(kind)) return;
+  Transform* character = root.transform().Find("Body/Character");
+  Transform* leftHand = character ? character->Find("Hips/Spine/LeftUpperArm/LeftForearm/LeftHand") : nullptr;
+  Transform* rightHand =
+      character ? character->Find("Hips/Spine/RightUpperArm/RightForearm/RightHand") : nullptr;
+  zen::Animator* body = character ? character->gameObject().GetComponent<zen::Animator>() : nullptr;
+  if (!leftHand || !rightHand || !body) {
+    zen::Log::Warningf("RangedEquipment: '%s' has no hands or animator", root.name().c_str());
+    return;
+  }
+  const Rig rig{character, leftHand, rightHand, body};
+  using Style = RangedAnimations::Style;
+  if (kind == "Bow" || kind == "BalloonBow") {
+    EquipBow(root, troop, rig, kind == "BalloonBow");
+    body->SetRuntimeAnimatorController(RangedAnimations::Controller(troop.scale, Style::Bow));
+  }
+}
+
+void RangedEquipment::Wire(GameObject& root, PlayerView& unit) {
+  if (auto* air = root.GetComponent<AirTarget>()) {
+    air->playerView = &unit;
+    unit.airTarget = air;
+  }
+  PlayerAnimEvent* events = unit.playerAnimEvent.get();
+  if (ArrowView* bow = root.GetComponentInChildren<ArrowView>(true)) {
+    bow->playerView = &unit;
+    if (events) events->arrowView = bow;
+  }
+  if (auto* archer = root.GetComponent<PlayerArcherView>()) archer->playerView = &unit;
+}

@@ -1,0 +1,60 @@
+// Fights of each kind that hurts from a distance against each melee kind, decided by the kind's own
+// missiles: a side wins, and the missiles took life.
+#include <string>
+
+#include "melee_fixture.h"
+#include "platform/nav/nav_mesh_agent.h"
+#include "platform/physics/rigidbody.h"
+
+namespace battle_test {
+namespace {
+
+struct RangedDuel {
+  const char* self;
+  const char* enemy;
+};
+
+class RangedKindsDuel : public MeleeBattle, public ::testing::WithParamInterface<RangedDuel> {};
+
+std::vector<RangedDuel> AllDuels() {
+  std::vector<RangedDuel> d;
+  for (const char* ranged : {"Archer"})
+    for (const char* melee : {"Swordsman", "Clubber", "Boxer", "ShieldBearer", "Pitchforker", "Berserker",
+                              "Samurai", "MagicStickBearer"})
+      d.push_back({ranged, melee});
+  return d;
+}
+
+TEST_P(RangedKindsDuel, IsDecidedByTheKindsOwnAttack) {
+  int raised = 0;
+  BattleController::OnVictory.Add([&] { ++raised; });
+  std::vector<PlayerView*> enemies;
+  for (int i = 0; i < 2; ++i) Soldier(GetParam().self, true, {-1.5f + 3.f * float(i), 0, -6});
+  for (int i = 0; i < 2; ++i)
+    enemies.push_back(Soldier(GetParam().enemy, false, {-1.5f + 3.f * float(i), 0, 6}));
+  Run(0.3f);
+  StartBattle();
+  for (int i = 0; i < 60 * 60 && raised == 0; ++i) Frame();
+  EXPECT_EQ(raised, 1) << "no side won in 60 s";
+  if (!raised)
+    for (auto* list : {&players->selfPlayers, &players->opponentPlayerViews})
+      for (auto& r : *list)
+        if (r)
+          printf(
+              "%s self=%d hp=%.0f dead=%d move=%d hitting=%d hold=%d pos=%.1f %.1f %.1f agent=%d %.1f %.1f "
+              "body=%.1f %.1f\n",
+              r->name().c_str(), r->self, r->hp, r->isDead, r->isToMove, r->isHitting,
+              r->weaponHoldingPosition, r->targetRoot()->position().x, r->targetRoot()->position().y,
+              r->targetRoot()->position().z, r->agent->enabled(), r->agent->transform().position().x,
+              r->agent->transform().position().z, r->rb->position().x, r->rb->position().z);
+  float taken = 0;
+  for (PlayerView* e : enemies) taken += 100 - std::max(e->hp, 0.f);
+  EXPECT_GT(taken, 0) << "the kind's own attack took life";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RangedKindsDuel, ::testing::ValuesIn(AllDuels()), [](const auto& info) {
+  return std::string(info.param.self) + "_" + info.param.enemy;
+});
+
+}  // namespace
+}  // namespace battle_test
