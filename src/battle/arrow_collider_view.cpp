@@ -1,5 +1,7 @@
 #include "battle/arrow_collider_view.h"
 
+#include <vector>
+
 #include "battle/air_target.h"
 #include "battle/hit_collider.h"
 #include "battle/kinematic_velocity.h"
@@ -9,6 +11,7 @@
 #include "core/layers.h"
 #include "levels/player_controller.h"
 #include "platform/physics/box_collider.h"
+#include "platform/physics/physics.h"
 #include "platform/physics/physics_types.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/puppet/puppet.h"
@@ -87,6 +90,17 @@ void ArrowColliderView::ShootAt(PlayerView& shooter, const zen::Vec3& aimPoint) 
   flightTime_ = 0;
   flying_ = true;
   if (KinematicVelocity* v = velocity.get()) v->oldpos = v->newpos = from_;
+  // A trigger that starts listening does not hear what it already touches: an enemy standing at
+  // the bow is met here.
+  static std::vector<zen::Collider*> touching;
+  if (touching.capacity() < 64) touching.reserve(64);
+  constexpr int kBodies =
+      (1 << Layers::PLAYER) | (1 << Layers::RAGDOLL) | (1 << Layers::SHIELD) | (1 << Layers::CORPSE);
+  const zen::Vec3 tip = transform().TransformPoint(boxCollider ? boxCollider->center() : zen::Vec3{});
+  const int n = zen::Physics::OverlapSphereNonAlloc(tip, 0.2f, touching, kBodies,
+                                                    zen::QueryTriggerInteraction::Collide);
+  for (int i = 0; i < n && !dead && !isBlocked; ++i)
+    if (touching[size_t(i)]) OnTriggerEnter(*touching[size_t(i)]);
 }
 
 void ArrowColliderView::FixedUpdate() {

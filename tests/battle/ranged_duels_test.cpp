@@ -1,10 +1,13 @@
 // Fights of each kind that hurts from a distance against each melee kind, decided by the kind's own
-// missiles: a side wins, and the missiles took life.
+// missiles: a side wins, and the missiles took life (these kinds have no other way to hurt).
+#include <algorithm>
 #include <string>
 
+#include "battle/player_puppet_behaviour.h"
 #include "melee_fixture.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/scene/random.h"
 
 namespace battle_test {
 namespace {
@@ -26,12 +29,14 @@ std::vector<RangedDuel> AllDuels() {
 }
 
 TEST_P(RangedKindsDuel, IsDecidedByTheKindsOwnAttack) {
+  zen::Random::InitState(7);  // the same fight whichever tests ran before
   int raised = 0;
   BattleController::OnVictory.Add([&] { ++raised; });
   std::vector<PlayerView*> enemies;
-  for (int i = 0; i < 2; ++i) Soldier(GetParam().self, true, {-1.5f + 3.f * float(i), 0, -6});
+  // Far apart, as a battle opens: the missiles fly while the melee soldiers come on.
+  for (int i = 0; i < 2; ++i) Soldier(GetParam().self, true, {-1.5f + 3.f * float(i), 0, -11});
   for (int i = 0; i < 2; ++i)
-    enemies.push_back(Soldier(GetParam().enemy, false, {-1.5f + 3.f * float(i), 0, 6}));
+    enemies.push_back(Soldier(GetParam().enemy, false, {-1.5f + 3.f * float(i), 0, 11}));
   Run(0.3f);
   StartBattle();
   for (int i = 0; i < 60 * 60 && raised == 0; ++i) Frame();
@@ -41,12 +46,12 @@ TEST_P(RangedKindsDuel, IsDecidedByTheKindsOwnAttack) {
       for (auto& r : *list)
         if (r)
           printf(
-              "%s self=%d hp=%.0f dead=%d move=%d hitting=%d hold=%d pos=%.1f %.1f %.1f agent=%d %.1f %.1f "
-              "body=%.1f %.1f\n",
-              r->name().c_str(), r->self, r->hp, r->isDead, r->isToMove, r->isHitting,
-              r->weaponHoldingPosition, r->targetRoot()->position().x, r->targetRoot()->position().y,
-              r->targetRoot()->position().z, r->agent->enabled(), r->agent->transform().position().x,
-              r->agent->transform().position().z, r->rb->position().x, r->rb->position().z);
+              "%s hp=%.0f move=%d hit=%d hold=%d root=%.1f %.1f %.1f agent=%d %.1f %.1f body=%.1f %.1f "
+              "rec=%d\n",
+              r->name().c_str(), r->hp, r->isToMove, r->isHitting, r->weaponHoldingPosition,
+              r->targetRoot()->position().x, r->targetRoot()->position().y, r->targetRoot()->position().z,
+              r->agent->enabled(), r->agent->transform().position().x, r->agent->transform().position().z,
+              r->rb->position().x, r->rb->position().z, r->playerPuppetBehaviour->fullyRecovered);
   float taken = 0;
   for (PlayerView* e : enemies) taken += 100 - std::max(e->hp, 0.f);
   EXPECT_GT(taken, 0) << "the kind's own attack took life";

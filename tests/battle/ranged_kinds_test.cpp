@@ -2,6 +2,7 @@
 // katanas against missiles, the bowstring and the pool the missiles come from and return to.
 #include <string>
 
+#include "battle/air_target.h"
 #include "battle/arrow_collider_view.h"
 #include "battle/arrow_view.h"
 #include "battle/player_archer_view.h"
@@ -10,6 +11,7 @@
 #include "battle/projectile_pool.h"
 #include "core/layers.h"
 #include "melee_fixture.h"
+#include "platform/puppet/puppet.h"
 #include "platform/render/line_renderer.h"
 #include "platform/scene/log.h"
 #include "util/object_pool.h"
@@ -130,6 +132,66 @@ TEST_F(RangedBattle, AnArrowThatHitsNothingGoesBackToThePoolAndIsShotAgain) {
   EXPECT_EQ(Nocked(*archer), arrow);
   EXPECT_FALSE(arrow->shoted);
   EXPECT_FALSE(arrow->dead);
+}
+
+// ---- The balloon archer and the lift ---------------------------------------------------------
+
+zen::Transform* BalloonOn(PlayerView& v) {
+  zen::Transform* hips = v.puppet->muscles()[0].transform.get();
+  for (int i = 0; i < hips->childCount(); ++i)
+    if (hips->GetChild(i)->gameObject().GetComponent<BalloonView>()) return hips->GetChild(i);
+  return nullptr;
+}
+
+TEST_F(RangedBattle, ABalloonArrowLeavesABalloonOnTheLivingAndLiftsAndDropsTheDead) {
+  PlayerView* archer = Soldier("BalloonArcher", true, {0, 0, 0});
+  PlayerView* living = Soldier("Swordsman", false, {-2, 0, 7});
+  PlayerView* doomed = Soldier("Swordsman", false, {2, 0, 7});
+  Run(0.3f);
+  ArrowView* bow = archer->gameObject().GetComponentInChildren<ArrowView>();
+  ASSERT_TRUE(bow->currentArrow->isBalloonArrow);
+  living->hp = 300;  // tough enough to live through the arrow
+  bow->currentArrow->ShootAt(*archer, Chest(*living) + zen::Vec3{0, -1.5f, 1});
+  Run(1.2f);
+  EXPECT_FLOAT_EQ(living->hp, 300 - ArrowColliderView::BALLOON_DAMAGE);
+  EXPECT_FALSE(living->isDead);
+  EXPECT_NE(BalloonOn(*living), nullptr) << "the balloon hangs on the living body";
+  EXPECT_FALSE(living->airTarget->isFlying);
+
+  bow->LoadBow();
+  bow->currentArrow->ShootAt(*archer, Chest(*doomed) + zen::Vec3{0, -1.5f, 1});
+  float top = 0;
+  for (int i = 0; i < 60 && !doomed->airTarget->isFlying; ++i) Frame();
+  ASSERT_TRUE(doomed->isDead);
+  ASSERT_TRUE(doomed->airTarget->isFlying) << "the dead body is lifted";
+  zen::Transform* balloon = BalloonOn(*doomed);
+  ASSERT_NE(balloon, nullptr);
+  for (int i = 0; i < 60 * 3 + 10; ++i) {
+    Frame();
+    top = std::max(top, doomed->puppet->muscles()[0].transform->position().y);
+  }
+  EXPECT_GT(top, 8.f) << "the body rose towards y = 10";
+  EXPECT_FALSE(doomed->airTarget->isHanging()) << "and is dropped";
+  EXPECT_EQ(balloon->parent(), nullptr) << "the balloon flies off on its own";
+  Run(1.5f);
+  EXPECT_LT(doomed->puppet->muscles()[0].transform->position().y, top - 3) << "the body fell";
+  EXPECT_FALSE(doomed->airTarget->isFlying) << "idle one second after the drop";
+  Run(2);
+  EXPECT_FALSE(balloon->gameObject().activeSelf()) << "the balloon is put away at y = 30";
+}
+
+TEST_F(RangedBattle, AUnitImmuneToTheLiftKeepsTheBalloonOnItsDeadBody) {
+  PlayerView* archer = Soldier("BalloonArcher", true, {0, 0, 0});
+  PlayerView* doomed = Soldier("Swordsman", false, {0, 0, 7});
+  doomed->airTarget->isImmuneToAttack = true;
+  Run(0.3f);
+  ArrowView* bow = archer->gameObject().GetComponentInChildren<ArrowView>();
+  bow->currentArrow->ShootAt(*archer, Chest(*doomed) + zen::Vec3{0, -1.5f, 1});
+  doomed->ReduceLife(50);
+  Run(1.5f);
+  EXPECT_TRUE(doomed->isDead);
+  EXPECT_FALSE(doomed->airTarget->isFlying);
+  EXPECT_NE(BalloonOn(*doomed), nullptr);
 }
 
 }  // namespace
