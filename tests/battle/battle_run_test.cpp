@@ -44,8 +44,8 @@ TEST_F(BattleRun, ArmiesRunAtEachOtherAndHaltWithinReach) {
   std::vector<PlayerView*> own, enemy;
   for (int i = 0; i < 3; ++i) {
     // Unarmed walkers: the plain approach, with nobody knocked over on the way.
-    own.push_back(Soldier(true, {-4.f + 4 * i, 0, -6}, "Archer"));
-    enemy.push_back(Soldier(false, {-4.f + 4 * i, 0, 8}, "Archer"));
+    own.push_back(Walker(true, {-4.f + 4 * i, 0, -6}));
+    enemy.push_back(Walker(false, {-4.f + 4 * i, 0, 8}));
   }
   Run(0.5f);
   const float startGap = Gap(*own[0], *enemy[0]);

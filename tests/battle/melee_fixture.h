@@ -2,6 +2,8 @@
 // armed units.
 #pragma once
 
+#include "battle/player_approach_view.h"
+#include "battle/player_archer_view.h"
 #include "battle/soldier_builder.h"
 #include "battle/troop_roster_data.h"
 #include "battle_fixture.h"
@@ -40,6 +42,15 @@ class MeleeBattle : public BattleFixture {
     v->self = self;
     SoldierBuilder::ApplySide(*u, self);
     (self ? players->selfPlayers : players->opponentPlayerViews).emplace_back(v);
+    return v;
+  }
+
+  /// An unarmed walker: an archer whose bow stays silent, approaching with the plain approach loop.
+  PlayerView* Walker(bool self, zen::Vec3 at) {
+    PlayerView* v = Soldier("Archer", self, at);
+    if (!v) return nullptr;
+    if (auto* bow = v->GetComponent<PlayerArcherView>()) bow->SetEnabled(false);
+    v->gameObject().AddComponent<PlayerApproachView>()->playerView = v;
     return v;
   }
 };

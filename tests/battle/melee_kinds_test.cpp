@@ -337,7 +337,7 @@ TEST_F(MeleeBattle, ABodyThatToppledWithoutABlowGetsUpAgain) {
 }
 
 TEST_F(MeleeBattle, AnArcherKnockedOverWalksOnAfterItStandsAgain) {
-  PlayerView* v = Soldier("Archer", true, {0, 0, -8});
+  PlayerView* v = Walker(true, {0, 0, -8});
   PlayerView* dummy = Soldier("Swordsman", false, {0, 0, 14});
   Run(0.3f);
   StartBattle();
