@@ -96,11 +96,11 @@ bool Automation::Matches(const nlohmann::json& expected, const nlohmann::json& a
   }
   if (expected.is_number() && actual.is_number()) {
     if (std::abs(expected.get<double>() - actual.get<double>()) <= 1e-6) return true;
-    where = "is " + actual.dump() + ", expected " + expected.dump();
+    where = "is " + DumpJson(actual) + ", expected " + DumpJson(expected);
     return false;
   }
   if (expected != actual) {
-    where = "is " + actual.dump() + ", expected " + expected.dump();
+    where = "is " + DumpJson(actual) + ", expected " + DumpJson(expected);
     return false;
   }
   return true;
@@ -147,7 +147,7 @@ void Automation::RegisterBuiltins() {
     return StepStatus::Failed;
   });
   RegisterStep("log", [](const nlohmann::json& arg, StepContext&) {
-    Log::Info(arg.is_string() ? arg.get<std::string>() : arg.dump());
+    Log::Info(arg.is_string() ? arg.get<std::string>() : DumpJson(arg));
     return StepStatus::Done;
   });
 }
@@ -229,6 +229,10 @@ bool ScenarioRunner::Tick(float dt) {
   return false;
 }
 
+std::string DumpJson(const nlohmann::json& value, int indent) {
+  return value.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 bool WriteStateFile(const std::string& path, const nlohmann::json& state) {
   std::string tmp = path + ".tmp";
   {
@@ -237,7 +241,7 @@ bool WriteStateFile(const std::string& path, const nlohmann::json& state) {
       Log::Errorf("cannot write the state to %s", path.c_str());
       return false;
     }
-    out << state.dump(2) << "\n";
+    out << DumpJson(state, 2) << "\n";
   }
   if (std::rename(tmp.c_str(), path.c_str()) != 0) {
     Log::Errorf("cannot write the state to %s", path.c_str());

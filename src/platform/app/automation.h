@@ -64,4 +64,9 @@ class ScenarioRunner {
 /// Writes `state` as pretty JSON to `path` (atomically, through a temporary file).
 bool WriteStateFile(const std::string& path, const nlohmann::json& state);
 
+/// `value` as JSON text (`indent` as nlohmann's dump). Settings keys and values, log lines and paths are
+/// bytes from outside: whatever is not UTF-8 becomes U+FFFD instead of aborting the dump. Every JSON
+/// that leaves the game goes through here.
+std::string DumpJson(const nlohmann::json& value, int indent = -1);
+
 }  // namespace zen

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <sstream>
+
 #include "platform/app/application.h"
 #include "platform/app/automation.h"
 #include "platform/prefs/prefs.h"
+#include "platform/prefs/prefs_test_support.h"
+#include "platform/scene/log.h"
 
 namespace zen {
 namespace {
@@ -116,6 +121,84 @@ TEST_F(ScenarioTest, MalformedScenariosAreRefusedBeforeRunning) {
     EXPECT_FALSE(r.LoadFromString(c.text, err));
     EXPECT_NE(err.find(c.error), std::string::npos) << err;
   }
+}
+
+// Settings keys and values are bytes as the prefs command took them, and log lines carry paths: neither
+// need be UTF-8, and JSON text must be.
+const std::string kBadKey = "key\xff";
+const std::string kBadValue = "caf\xe9";
+const std::string kBadPath = "/tmp/\xc3(/state.json";
+const std::string kReplacement = "\xef\xbf\xbd";  // U+FFFD
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(ScenarioTest, BytesThatAreNotUtf8ReachAFailedExpectationAndTheStateAsReplacements) {
+  Prefs::SetString(kBadKey, kBadValue);
+  Log::SetEcho(false);
+  Log::Warning("could not read " + kBadPath);
+  ScenarioRunner r;
+  std::string err;
+  ASSERT_TRUE(r.LoadFromString(R"([{"expect": {"prefs": 5}}])", err)) << err;
+  EXPECT_NO_THROW(Run(r));
+  EXPECT_TRUE(r.failed());
+  EXPECT_TRUE(Has(r.error(), "caf" + kReplacement)) << r.error();
+
+  test::TempDir dir;
+  EXPECT_NO_THROW(EXPECT_TRUE(WriteStateFile(dir.File("state.json"), Automation::State())));
+  Log::SetEcho(true);
+  const nlohmann::json state = nlohmann::json::parse(test::ReadBytes(dir.File("state.json")), nullptr, false);
+  ASSERT_FALSE(state.is_discarded()) << "the state file is valid JSON, so valid UTF-8";
+  EXPECT_EQ(state["prefs"].value("key" + kReplacement, ""), "caf" + kReplacement);
+  EXPECT_TRUE(Has(state["log"].dump(), "/tmp/" + kReplacement)) << state["log"].dump();
+}
+
+// The game run headless on a scenario file, as `zentrilo --headless --script FILE ...` does.
+class ApplicationRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Prefs::OpenInMemory();
+    Log::SetEcho(false);
+    Log::Clear();
+  }
+  void TearDown() override {
+    Prefs::Close();
+    Log::SetEcho(true);
+  }
+  // Answers the exit code; what the run printed to stderr is kept in `errors`.
+  int RunScenario(const std::string& steps, std::vector<std::string> extra = {}) {
+    test::WriteBytes(dir.File("scenario.json"), steps);
+    std::vector<std::string> args = {"--headless", "--script", dir.File("scenario.json")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::string err;
+    std::optional<Options> options = Parse(args, err);
+    EXPECT_TRUE(options) << err;
+    if (!options) return -1;
+    std::ostringstream captured;
+    std::streambuf* cerr = std::cerr.rdbuf(captured.rdbuf());
+    int code = -1;
+    try {
+      Application app(*options);
+      code = app.Run();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the run threw: " << e.what();
+    }
+    std::cerr.rdbuf(cerr);
+    errors = captured.str();
+    return code;
+  }
+  test::TempDir dir;
+  std::string errors;
+};
+
+TEST_F(ApplicationRun, TraceAndStateOutAreValidJsonWhateverBytesTheSettingsHold) {
+  Prefs::SetString(kBadKey, kBadValue);
+  Log::Warning("could not read " + kBadPath);
+  const std::string out = dir.File("state.json");
+  EXPECT_EQ(RunScenario(R"([{"wait": 0.1}, {"log": {"step": 2}}])", {"--trace", "--state-out", out}), 0)
+      << errors;
+  const nlohmann::json state = nlohmann::json::parse(test::ReadBytes(out), nullptr, false);
+  ASSERT_FALSE(state.is_discarded());
+  EXPECT_EQ(state["prefs"].value("key" + kReplacement, ""), "caf" + kReplacement);
 }
 
 }  // namespace
