@@ -86,8 +86,7 @@ void PlayerAnimEvent::SetToNotHitting() {
   if (turnOffInternalCollision) SetInternalCollisions(unit, false);
   unit->isHitting = false;
   // The swing may have carried the body off the agent's spot: walk on from where the body stands.
-  if (zen::NavMeshAgent* agent = unit->agent.get())
-    if (zen::Transform* root = unit->targetRoot()) agent->transform().SetPosition(root->position());
+  unit->SettleUnderTargetRoot();
   unit->ReadyToHit();
 }
 

@@ -210,17 +210,7 @@ void PlayerPuppetBehaviour::CompleteRecovery() {
   PlayerView* unit = playerView.get();
   if (!unit) return;
   zen::Puppet* p = puppet.get();
-  if (zen::Transform* root = unit->targetRoot()) {
-    const zen::Vec3 at = root->position();
-    if (zen::NavMeshAgent* agent = unit->agent.get()) agent->transform().SetPosition(at);
-    // The body follows the agent: seat it under the animated character too, so the character does
-    // not slide on by the offset it was drawn off the body while lying.
-    if (zen::Rigidbody* body = unit->rb.get(); body && root->parent() == &body->transform()) {
-      zen::Transform& bt = body->transform();
-      bt.SetPosition({at.x, bt.position().y, at.z});
-      root->SetPosition(at);
-    }
-  }
+  unit->SettleUnderTargetRoot();
   fullyRecovered = true;
   if (zen::Animator* a = unit->holder1Animator.get()) {
     a->Rebind();

@@ -306,6 +306,20 @@ void PlayerView::ResetHitting() {
   isHitting = false;
 }
 
+void PlayerView::SettleUnderTargetRoot() {
+  zen::Transform* root = targetRoot();
+  if (!root) return;
+  const Vec3 at = root->position();
+  if (zen::NavMeshAgent* a = agent.get()) a->transform().SetPosition(at);
+  // The body follows the agent and carries the animated character. Left where it was, it would walk
+  // the character on by the offset the character was drawn off it, or keep it that far behind.
+  if (zen::Rigidbody* body = rb.get(); body && root->IsChildOf(body->transform())) {
+    zen::Transform& bt = body->transform();
+    bt.SetPosition({at.x, bt.position().y, at.z});
+    root->SetPosition(at);
+  }
+}
+
 void PlayerView::UpdateDestination(Vec3 position) {
   zen::NavMeshAgent* a = agent.get();
   if (a && a->enabled()) a->SetDestination(position);

@@ -144,6 +144,9 @@ class PlayerView : public zen::Behaviour {
   /// A weapon holder's body turns loose (dynamic, hanging from the ragdoll's hand by the holder's
   /// joint where it stands now) or is carried again (kinematic, the joint off).
   static void SetHolderLoose(zen::Rigidbody* holder, bool loose);
+  /// Puts the navigation agent and the unit's body under the target root, leaving the animated
+  /// character where it stands: the unit walks on from where its ragdoll is.
+  void SettleUnderTargetRoot();
   /// Sets the agent's destination if the agent is enabled.
   void UpdateDestination(zen::Vec3 position);
   /// Turns the target root towards the target, yaw only, smoothed over 0.3 s.

@@ -215,6 +215,23 @@ TEST_F(Hits, SetToNotHittingPutsTheAgentUnderTheAnimatedBodyAndReportsReady) {
   EXPECT_EQ(Log(*own).readyToHit, 2);
 }
 
+TEST_F(Hits, AfterASwingTheBodyStandsUnderTheAnimatedBodyAndCarriesItNoFurther) {
+  PlayerView* own = Soldier(true, {0, 0, 0});
+  Frame();
+  ASSERT_TRUE(own->agent->enabled()) << "the body follows the agent";
+  Swing(*own);
+  // Drawn back under its ragdoll during the swing, the animated character stands off its body.
+  const zen::Vec3 at{0.7f, 0, 0.4f};
+  own->targetRoot()->SetPosition(at);
+  own->anim->gameObject().SendMessage("SetToNotHitting");
+  Run(0.3f);
+  auto flat = [](zen::Vec3 v) { return zen::Vec3{v.x, 0, v.z}; };
+  EXPECT_LT((flat(own->rb->position()) - at).Length(), 0.05f) << "the body stayed behind";
+  // The character is only drawn a little further back towards its ragdoll, never on.
+  EXPECT_LT((flat(own->targetRoot()->position()) - at).Length(), 0.25f)
+      << "the body walked the character on by its offset";
+}
+
 TEST_F(Hits, SwingEventsReachOnlyTheUnitsOwnKind) {
   PlayerView* own = Soldier(true, {0, 0, 0});
   KindProbe* samurai = own->gameObject().AddComponent<KindProbe>();
