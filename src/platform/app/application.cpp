@@ -45,8 +45,10 @@ void Application::Quit(int exitCode) {
   if (exitCode != 0) exitCode_ = exitCode;
 }
 
-void Application::WriteState() {
-  if (!options_.stateOut.empty()) WriteStateFile(options_.stateOut, Automation::State());
+bool Application::WriteState() {
+  if (options_.stateOut.empty() || WriteStateFile(options_.stateOut, Automation::State())) return true;
+  stateFailed_ = true;
+  return false;
 }
 
 void Application::RegisterScene(int index, World::SceneBuilder builder) {
@@ -74,8 +76,17 @@ bool Application::LimitReached(long frames, double seconds) const {
   return false;
 }
 
+std::string Application::LimitName(long frames) const {
+  if (options_.frames && frames >= *options_.frames) return "--frames " + std::to_string(*options_.frames);
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", options_.seconds.value_or(0));
+  return std::string("--seconds ") + seconds;
+}
+
 int Application::Run() {
   exitCode_ = 0;
+  stateFailed_ = false;
+  cutOffBy_.clear();
   // Engine subsystems and the window exist before any scene object asks for them.
   platform_ = std::make_unique<PlatformLoop>();
   if (!platform_->Open(options_, *world_)) {
@@ -104,8 +115,21 @@ int Application::Run() {
     }
   }
   int code = Loop();
-  WriteState();
-  return code != 0 ? code : exitCode_;
+  // Steps never run and expectations never checked prove nothing: a scenario that did not reach its end
+  // fails, unless its last step was waiting for the game to quit and it did.
+  if (scenario_ && !(quit_ && scenario_->AwaitsQuit())) {
+    const std::string by = cutOffBy_.empty() ? "the game quit" : cutOffBy_ + " ended the run";
+    const std::string message = "the scenario did not finish: " + by + " in " + scenario_->Progress();
+    Log::Error(message);
+    std::cerr << "zentrilo: " << message << "\n";
+    if (code == 0) code = 1;
+  }
+  scenario_.reset();
+  if (!WriteState() || stateFailed_) {
+    std::cerr << "zentrilo: the state could not be written to " << options_.stateOut << "\n";
+    if (code == 0) code = 1;
+  }
+  return code;
 }
 
 int Application::Loop() {
@@ -119,6 +143,7 @@ int Application::Loop() {
       ++frames;
       seconds += kHeadlessFrameTime;
     }
+    if (!quit_) cutOffBy_ = LimitName(frames);
     Log::Infof("headless run ended after %ld frames (%.2f s)", frames, seconds);
     return exitCode_;
   }
@@ -139,6 +164,7 @@ int Application::Loop() {
     else
       next = clock::now();
   }
+  if (!quit_) cutOffBy_ = LimitName(frames);
   return exitCode_;
 }
 

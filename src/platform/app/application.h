@@ -32,7 +32,8 @@ class Application {
   /// while its scene is built.
   static void SetDemoScenario(std::string steps) { demoScenario_ = std::move(steps); }
 
-  /// Runs until quit or the frame / time limit; answers the process exit code.
+  /// Runs until quit or the frame / time limit; answers the process exit code, which is not 0 when a
+  /// scenario step failed, the scenario did not reach its end, or the state file could not be written.
   int Run();
   /// Runs one frame of `dt` seconds (the headless driver and the automation interface use it).
   void Step(float dt);
@@ -47,13 +48,18 @@ class Application {
 
  private:
   bool LimitReached(long frames, double seconds) const;
-  void WriteState();
+  /// The option whose limit `frames` reached ("--frames 600", "--seconds 10").
+  std::string LimitName(long frames) const;
+  /// Writes the --state-out file if there is one; false (and remembered) when it could not be written.
+  bool WriteState();
   int Loop();
   std::unique_ptr<ScenarioRunner> scenario_;
   std::unique_ptr<PlatformLoop> platform_;
 
   Options options_;
   std::unique_ptr<World> world_;
+  std::string cutOffBy_;  // the limit option that ended the last loop, empty when the game quit
+  bool stateFailed_ = false;
   static inline Application* current_ = nullptr;
   static inline bool quit_ = false;
   static inline int exitCode_ = 0;

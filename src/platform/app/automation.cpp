@@ -1,6 +1,11 @@
 #include "platform/app/automation.h"
 
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -22,6 +27,35 @@ std::map<std::string, Automation::StepFn>& Steps() {
 std::vector<std::pair<std::string, Automation::StateFn>>& Providers() {
   static std::vector<std::pair<std::string, Automation::StateFn>> p;
   return p;
+}
+
+constexpr const char* kExpectQuit = "expect_quit";
+
+// Why a set_pref value cannot be stored as the setting a player's game would hold, or empty.
+std::string PrefValueProblem(const nlohmann::json& v) {
+  if (v.is_number_unsigned()) {
+    if (v.get<uint64_t>() <= uint64_t(INT_MAX)) return {};
+    return DumpJson(v) + " does not fit a 32-bit integer";
+  }
+  if (v.is_number_integer()) {
+    const int64_t i = v.get<int64_t>();
+    if (i >= INT_MIN && i <= INT_MAX) return {};
+    return DumpJson(v) + " does not fit a 32-bit integer";
+  }
+  if (v.is_number()) {
+    const double d = v.get<double>();
+    if (std::isfinite(d) && std::isfinite(float(d))) return {};
+    return DumpJson(v) + " is not a finite float";
+  }
+  if (v.is_string() || v.is_boolean()) return {};
+  return "needs a number, a string or a boolean";
+}
+
+bool StorePref(const std::string& key, const nlohmann::json& v) {
+  if (v.is_number_integer()) return Prefs::SetInt(key, int(v.get<int64_t>()));
+  if (v.is_number()) return Prefs::SetFloat(key, v.get<float>());
+  if (v.is_boolean()) return Prefs::SetInt(key, v.get<bool>() ? 1 : 0);
+  return Prefs::SetString(key, v.get<std::string>());
 }
 }  // namespace
 
@@ -119,21 +153,30 @@ void Automation::RegisterBuiltins() {
       ctx.error = "set_pref needs an object of keys";
       return StepStatus::Failed;
     }
+    // Every value is checked before any is stored, so a refused step leaves the store as it was.
     for (auto& [k, v] : arg.items()) {
-      if (v.is_number_integer())
-        Prefs::SetInt(k, v.get<int>());
-      else if (v.is_number())
-        Prefs::SetFloat(k, v.get<float>());
-      else if (v.is_string())
-        Prefs::SetString(k, v.get<std::string>());
-      else if (v.is_boolean())
-        Prefs::SetInt(k, v.get<bool>() ? 1 : 0);
-      else {
-        ctx.error = "set_pref: " + k + " needs a number or a string";
+      if (std::string problem = PrefValueProblem(v); !problem.empty()) {
+        ctx.error = "set_pref: " + k + ": " + problem;
+        return StepStatus::Failed;
+      }
+    }
+    for (auto& [k, v] : arg.items()) {
+      if (!StorePref(k, v)) {
+        ctx.error = "set_pref: " + k + " could not be stored (the log says why)";
         return StepStatus::Failed;
       }
     }
     return StepStatus::Done;
+  });
+  // {"expect_quit": seconds}: the last step of a scenario that ends with the game quitting by itself.
+  RegisterStep(kExpectQuit, [](const nlohmann::json& arg, StepContext& ctx) {
+    if (!arg.is_number() || !std::isfinite(arg.get<double>()) || arg.get<double>() < 0) {
+      ctx.error = "expect_quit needs seconds";
+      return StepStatus::Failed;
+    }
+    if (ctx.elapsed + 1e-9 < arg.get<double>()) return StepStatus::Running;
+    ctx.error = "the game did not quit within " + DumpJson(arg) + " s";
+    return StepStatus::Failed;
   });
   RegisterStep("back", [](const nlohmann::json&, StepContext& ctx) {
     // One frame for the press to be seen, one for whatever it opens to settle.
@@ -153,9 +196,14 @@ void Automation::RegisterBuiltins() {
 }
 
 bool ScenarioRunner::Load(const std::string& path, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "the scenario " + path + " is a directory, not a file";
+    return false;
+  }
   std::ifstream in(path);
   if (!in) {
-    error = "cannot read the scenario " + path;
+    error = "cannot read the scenario " + path + ": " + std::strerror(errno);
     return false;
   }
   std::stringstream ss;
@@ -195,6 +243,10 @@ bool ScenarioRunner::LoadFromString(const std::string& text, std::string& error)
                           : std::string("names more than one step (one key per step)"));
       return false;
     }
+    if (name == kExpectQuit && i + 1 != j.size()) {
+      error = "step " + std::to_string(i + 1) + ": expect_quit must be the last step";
+      return false;
+    }
     nlohmann::json step = {{"name", name}, {"arg", s[name]}, {"options", s}};
     step["options"].erase(name);
     steps_.push_back(std::move(step));
@@ -202,6 +254,18 @@ bool ScenarioRunner::LoadFromString(const std::string& text, std::string& error)
   index_ = 0;
   ctx_ = {};
   return true;
+}
+
+bool ScenarioRunner::AwaitsQuit() const {
+  return index_ + 1 == steps_.size() && steps_[index_]["name"] == kExpectQuit;
+}
+
+std::string ScenarioRunner::Progress() const {
+  const size_t total = steps_.size();
+  std::string where = index_ < total ? "step " + std::to_string(index_ + 1) + " of " + std::to_string(total) +
+                                           " (" + steps_[index_]["name"].get<std::string>() + ")"
+                                     : "its end";
+  return where + ", with " + std::to_string(total - index_) + " of " + std::to_string(total) + " steps left";
 }
 
 bool ScenarioRunner::Tick(float dt) {
@@ -234,19 +298,20 @@ std::string DumpJson(const nlohmann::json& value, int indent) {
 }
 
 bool WriteStateFile(const std::string& path, const nlohmann::json& state) {
-  std::string tmp = path + ".tmp";
+  const std::string tmp = path + ".tmp";
+  auto fail = [&](int error) {
+    std::remove(tmp.c_str());
+    Log::Error("cannot write the state to " + path + ": " + std::strerror(error));
+    return false;
+  };
   {
     std::ofstream out(tmp);
-    if (!out) {
-      Log::Errorf("cannot write the state to %s", path.c_str());
-      return false;
-    }
+    if (!out) return fail(errno);
     out << DumpJson(state, 2) << "\n";
+    out.close();
+    if (!out) return fail(errno);
   }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    Log::Errorf("cannot write the state to %s", path.c_str());
-    return false;
-  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) return fail(errno);
   return true;
 }
 

@@ -1,7 +1,7 @@
 // The automation interface: a scenario is a JSON list of steps ({"press": "PlayButton"},
 // {"wait": 1.5}, {"screenshot": "out.png"}, {"set_pref": {"Level_key": 3}}, {"back": true},
-// {"expect": {...}}) run frame by frame through the real input path, and a JSON state of the game
-// that modules fill in. Engine modules and the game register further steps and state.
+// {"expect": {...}}, {"expect_quit": 1.0}) run frame by frame through the real input path, and a JSON state
+// of the game that modules fill in. Engine modules and the game register further steps and state.
 #pragma once
 
 #include <functional>
@@ -35,7 +35,7 @@ class Automation {
   static nlohmann::json State();
   /// True when `actual` contains everything in `expected` (objects by key, recursively; other values equal).
   static bool Matches(const nlohmann::json& expected, const nlohmann::json& actual, std::string& where);
-  /// Registers the steps every build has (wait, set_pref, back, expect, log).
+  /// Registers the steps every build has (wait, set_pref, back, expect, expect_quit, log).
   static void RegisterBuiltins();
 };
 
@@ -50,6 +50,11 @@ class ScenarioRunner {
   bool failed() const { return failed_; }
   const std::string& error() const { return error_; }
   size_t stepIndex() const { return index_; }
+  /// True when the scenario stands in its last step, {"expect_quit": seconds}, which the game quitting
+  /// by itself completes.
+  bool AwaitsQuit() const;
+  /// Where an unfinished scenario stopped and how many steps it had left, for the error line.
+  std::string Progress() const;
   /// Called after each finished step (the application writes the trace state).
   std::function<void(size_t index)> onStepDone;
 

@@ -76,10 +76,7 @@ void RegisterUiSteps() {
         if (auto* r = World::Current()->GetSubsystem<Renderer>()) r->RequestFrame();
       return StepStatus::Running;
     }
-    if (!ScreenCapture::SavePng(arg.get<std::string>())) {
-      ctx.error = "nothing has been rendered (is the game running without a renderer?)";
-      return StepStatus::Failed;
-    }
+    if (!ScreenCapture::SavePng(arg.get<std::string>(), &ctx.error)) return StepStatus::Failed;
     return StepStatus::Done;
   });
 

@@ -1,6 +1,8 @@
 #include "platform/render/screen_capture.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/render/internal/gl_device.h"
 #include "platform/render/internal/png_codec.h"
@@ -50,20 +52,28 @@ std::vector<uint8_t> ScreenCapture::EncodePng(int width, int height, int channel
   return internal::EncodePng(width, height, channels, pixels);
 }
 
-bool ScreenCapture::SavePng(const std::string& path) {
+bool ScreenCapture::SavePng(const std::string& path, std::string* why) {
+  auto fail = [&](std::string reason) {
+    Log::Warning("ScreenCapture: " + reason);
+    if (why) *why = std::move(reason);
+    return false;
+  };
   int w = 0, h = 0;
   std::vector<uint8_t> rgb;
-  if (!CaptureRGB(w, h, rgb)) return false;
-  std::vector<uint8_t> png = EncodePng(w, h, 3, rgb.data());
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    Log::Warningf("ScreenCapture: cannot write '%s'", path.c_str());
+  if (!CaptureRGB(w, h, rgb)) {
+    if (why) *why = "nothing has been rendered (is the game running without a renderer?)";
     return false;
   }
-  const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-  std::fclose(f);
-  if (!ok) Log::Warningf("ScreenCapture: writing '%s' failed", path.c_str());
-  return ok;
+  std::vector<uint8_t> png = EncodePng(w, h, 3, rgb.data());
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return fail("cannot write '" + path + "': " + std::strerror(errno));
+  const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+  const int writeError = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (!written || !closed) {
+    return fail("writing '" + path + "' failed: " + std::strerror(written ? errno : writeError));
+  }
+  return true;
 }
 
 std::string ScreenCapture::Base64Encode(const uint8_t* data, size_t size) {

@@ -114,6 +114,7 @@ TEST_F(ScenarioTest, MalformedScenariosAreRefusedBeforeRunning) {
       {R"({"wait": 1})", "list of steps"},
       {R"([{"fly": 1}])", "unknown step \"fly\""},
       {R"([{"wait": 1, "back": true}])", "one key"},
+      {R"([{"expect_quit": 1}, {"wait": 1}])", "expect_quit must be the last step"},
   };
   for (auto& c : cases) {
     ScenarioRunner r;
@@ -121,6 +122,55 @@ TEST_F(ScenarioTest, MalformedScenariosAreRefusedBeforeRunning) {
     EXPECT_FALSE(r.LoadFromString(c.text, err));
     EXPECT_NE(err.find(c.error), std::string::npos) << err;
   }
+}
+
+TEST_F(ScenarioTest, LoadingADirectorySaysSo) {
+  test::TempDir dir;
+  ScenarioRunner r;
+  std::string err;
+  EXPECT_FALSE(r.Load(dir.path(), err));
+  EXPECT_NE(err.find("is a directory"), std::string::npos) << err;
+  EXPECT_FALSE(r.Load(dir.File("missing.json"), err));
+  EXPECT_NE(err.find("No such file"), std::string::npos) << err;
+}
+
+// A setting the game could never hold is refused, naming the key, and nothing of the step is stored.
+TEST_F(ScenarioTest, SetPrefRefusesValuesThatDoNotFitTheirType) {
+  struct Case {
+    const char* value;
+    const char* error;
+  } cases[] = {
+      {"2147483648", "2147483648 does not fit a 32-bit integer"},
+      {"-2147483649", "-2147483649 does not fit a 32-bit integer"},
+      {"18446744073709551615", "18446744073709551615 does not fit a 32-bit integer"},
+      {"1e300", "1e+300 is not a finite float"},
+      {"-1e39", "-1e+39 is not a finite float"},
+      {"null", "needs a number, a string or a boolean"},
+      {"[1]", "needs a number, a string or a boolean"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    ScenarioRunner r;
+    std::string err;
+    const std::string steps = std::string(R"([{"set_pref": {"A_first": 1, "Level_key": )") + c.value + "}}]";
+    ASSERT_TRUE(r.LoadFromString(steps, err)) << err;
+    Log::SetEcho(false);
+    Run(r);
+    Log::SetEcho(true);
+    EXPECT_TRUE(r.failed());
+    EXPECT_NE(r.error().find(std::string("set_pref: Level_key: ") + c.error), std::string::npos) << r.error();
+    EXPECT_TRUE(Prefs::All().empty()) << "the step stores all of its values or none";
+  }
+  ScenarioRunner r;
+  std::string err;
+  ASSERT_TRUE(r.LoadFromString(
+      R"([{"set_pref": {"a": 2147483647, "b": -2147483648, "c": 3.4e38, "d": true}}])", err));
+  Run(r);
+  EXPECT_FALSE(r.failed()) << r.error();
+  EXPECT_EQ(Prefs::GetInt("a"), 2147483647);
+  EXPECT_EQ(Prefs::GetInt("b"), -2147483648);
+  EXPECT_EQ(Prefs::GetFloat("c"), 3.4e38f);
+  EXPECT_EQ(Prefs::GetInt("d"), 1);
 }
 
 // Settings keys and values are bytes as the prefs command took them, and log lines carry paths: neither
@@ -159,6 +209,11 @@ class ApplicationRun : public ::testing::Test {
     Prefs::OpenInMemory();
     Log::SetEcho(false);
     Log::Clear();
+    // The game quits by itself, as its exit prompt does.
+    Automation::RegisterStep("quit_now", [](const nlohmann::json&, StepContext&) {
+      Application::Quit();
+      return StepStatus::Done;
+    });
   }
   void TearDown() override {
     Prefs::Close();
@@ -199,6 +254,56 @@ TEST_F(ApplicationRun, TraceAndStateOutAreValidJsonWhateverBytesTheSettingsHold)
   const nlohmann::json state = nlohmann::json::parse(test::ReadBytes(out), nullptr, false);
   ASSERT_FALSE(state.is_discarded());
   EXPECT_EQ(state["prefs"].value("key" + kReplacement, ""), "caf" + kReplacement);
+}
+
+// An unfinished scenario proves nothing: its later steps never ran and its expectations were never checked.
+TEST_F(ApplicationRun, AScenarioThatDoesNotReachItsEndFailsAndSaysWhere) {
+  struct Case {
+    const char* steps;
+    std::vector<std::string> options;
+    const char* message;
+  } cases[] = {
+      {R"([{"wait": 5}, {"expect": {"frame": -1}}])",
+       {"--seconds", "0.5"},
+       "--seconds 0.5 ended the run in step 1 of 2 (wait), with 2 of 2 steps left"},
+      {R"([{"wait": 0.05}, {"wait": 5}, {"log": "never"}])",
+       {"--frames", "10"},
+       "--frames 10 ended the run in step 2 of 3 (wait), with 2 of 3 steps left"},
+      {R"([{"quit_now": true}, {"wait": 1}])",
+       {},
+       "the game quit in step 2 of 2 (wait), with 1 of 2 steps left"},
+      {R"([{"expect_quit": 0.2}])", {}, "step 1 (expect_quit): the game did not quit within 0.2 s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    EXPECT_EQ(RunScenario(c.steps, c.options), 1);
+    EXPECT_TRUE(Has(errors, c.message)) << errors;
+  }
+  EXPECT_EQ(RunScenario(R"([{"wait": 0.1}, {"quit_now": true}, {"expect_quit": 1}])"), 0) << errors;
+  EXPECT_EQ(RunScenario(R"([{"wait": 0.1}])", {"--seconds", "0.2"}), 0) << errors;
+}
+
+TEST_F(ApplicationRun, AStateFileThatCannotBeWrittenFailsTheRun) {
+  for (const std::string& out : {dir.File("missing/state.json"), dir.path()}) {
+    SCOPED_TRACE(out);
+    Log::Clear();
+    EXPECT_EQ(RunScenario(R"([{"wait": 0.05}])", {"--state-out", out}), 1);
+    EXPECT_TRUE(Has(errors, "the state could not be written to " + out)) << errors;
+    EXPECT_TRUE(Log::Contains("cannot write the state to " + out + ": "));
+  }
+}
+
+TEST_F(ApplicationRun, AScreenshotThatCannotBeWrittenSaysWhichFileAndWhy) {
+  struct Case {
+    std::string path;
+    const char* reason;
+  } cases[] = {{dir.File("missing/shot.png"), "No such file or directory"}, {dir.path(), "Is a directory"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(RunScenario(R"([{"screenshot": ")" + c.path + R"("}])"), 1);
+    EXPECT_TRUE(Has(errors, "cannot write '" + c.path + "': " + c.reason)) << errors;
+    EXPECT_FALSE(Has(errors, "nothing has been rendered")) << errors;
+  }
 }
 
 }  // namespace
