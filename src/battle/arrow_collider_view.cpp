@@ -120,6 +120,7 @@ void ArrowColliderView::EndOfArc() {
   if (zen::Rigidbody* rb = Body()) {
     rb->SetKinematic(false);
     rb->SetUseGravity(true);
+    rb->SetVelocity({});
     if (zen::BoxCollider* box = boxCollider.get()) box->SetTrigger(true);
     rb->AddForce(along * SPENT_IMPULSE, zen::ForceMode::Impulse);
   }

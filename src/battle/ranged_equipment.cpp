@@ -11,10 +11,15 @@
 #include "battle/kinematic_velocity.h"
 #include "battle/player_anim_event.h"
 #include "battle/player_archer_view.h"
+#include "battle/player_spear_view.h"
+#include "battle/player_stoner_view.h"
 #include "battle/player_view.h"
 #include "battle/projectile_pool.h"
 #include "battle/ranged_animations.h"
+#include "battle/spear_view.h"
+#include "battle/stone_view.h"
 #include "core/layers.h"
+#include "levels/player_controller.h"
 #include "platform/anim/animator.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/configurable_joint.h"
@@ -24,10 +29,12 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
 #include "platform/render/trail_renderer.h"
 #include "platform/scene/log.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/transform.h"
+#include "util/particle_effect.h"
 
 using zen::Color;
 using zen::GameObject;
@@ -121,6 +128,40 @@ void Balloon(MeshBuilder& b) {
   b.Cylinder(0.012f, 2.1f, 4);
 }
 
+void Spear(MeshBuilder& b, const Color& accent) {
+  b.SetColor(kWood).SetTransform(Vec3{0, 0, 0.25f}, Quat::Euler(90, 0, 0));
+  b.Cylinder(0.022f, 1.7f, 8);
+  b.SetColor(accent).SetTransform(Vec3{0, 0, -0.45f}, Quat::Euler(90, 0, 0));
+  b.Cylinder(0.03f, 0.18f, 8);  // grip wrap
+  b.SetColor(kIron).SetTransform(Vec3{0, 0, 1.2f}, Quat::Euler(90, 45, 0), {1, 1, 0.35f});
+  b.Cone(0.07f, 0.26f, 4);
+}
+
+void Stone(MeshBuilder& b) {
+  b.SetColor(Color::Hex(0x8c8a86)).SetTransform(Vec3{}, Quat::Euler(20, 30, 10), {1.1f, 0.85f, 1});
+  b.Sphere(0.16f, 9, 6);
+  b.SetColor(Color::Hex(0x6f6d69)).SetTransform(Vec3{0.07f, 0.05f, 0.05f});
+  b.Sphere(0.09f, 7, 5);
+}
+
+void Flask(MeshBuilder& b, const Color& glass) {
+  b.SetColor(glass).SetTransform(Vec3{0, 0, 0});
+  b.Sphere(0.13f, 12, 8);
+  b.SetColor(glass).SetTransform(Vec3{0, 0.14f, 0});
+  b.Cylinder(0.045f, 0.1f, 8);
+  b.SetColor(Color::Hex(0xb07a47)).SetTransform(Vec3{0, 0.21f, 0});
+  b.Cylinder(0.05f, 0.05f, 8);  // cork
+}
+
+void Staff(MeshBuilder& b, const Color& gem) {
+  b.SetColor(kDarkWood).SetTransform(Vec3{0, 0.2f, 0});
+  b.Cylinder(0.03f, 1.6f, 8);
+  b.SetColor(gem).SetTransform(Vec3{0, 1.08f, 0});
+  b.Sphere(0.1f, 10, 8);
+  b.SetColor(Color::Hex(0xffd84d)).SetTransform(Vec3{0, 0.98f, 0});
+  b.Torus(0.07f, 0.02f, 12, 6);
+}
+
 // ---- Missile templates ---------------------------------------------------------------------------
 
 /// A kinematic missile body on `layer` with its pool return.
@@ -151,6 +192,58 @@ void BuildArrow(GameObject& root, bool balloon) {
   auto* arrow = root.AddComponent<ArrowColliderView>();
   arrow->isBalloonArrow = balloon;
   if (balloon) arrow->ballonObjPrefab = zen::Resources::Load(RangedEquipment::BALLOON_PATH);
+}
+
+void BuildSpear(GameObject& root) {
+  MissileBody(root, Layers::ARROW, 0.23f);
+  auto* box = root.AddComponent<zen::BoxCollider>();
+  box->SetCenter({0, 0, 1.0f});
+  box->SetSize({0.12f, 0.12f, 0.5f});
+  box->SetTrigger(true);
+  Model(&root.transform(), "SpearMesh", "Spear", [](MeshBuilder& b) { Spear(b, Color::Hex(0xf2b33d)); });
+  root.AddComponent<SpearView>();
+}
+
+void BuildStone(GameObject& root) {
+  MissileBody(root, Layers::ARROW, 1);
+  auto* ball = root.AddComponent<zen::SphereCollider>();
+  ball->SetRadius(0.17f);
+  ball->SetTrigger(true);
+  Model(&root.transform(), "StoneMesh", "Stone", Stone);
+  root.AddComponent<StoneView>();
+}
+
+void BuildFlask(GameObject& root) {
+  MissileBody(root, Layers::POISON, 1);
+  auto* box = root.AddComponent<zen::BoxCollider>();
+  box->SetSize({0.3f, 0.34f, 0.3f});
+  box->SetCenter({0, 0.05f, 0});
+  box->SetTrigger(true);
+  Model(&root.transform(), "FlaskMesh", "Flask", [](MeshBuilder& b) { Flask(b, Color::Hex(0x7dff4a)); });
+  root.AddComponent<PoisonView>();
+}
+
+/// The poison cloud: a green burst that switches itself off when it is over.
+void BuildPoisonBlast(GameObject& root) {
+  auto* ps = root.AddComponent<zen::ParticleSystem>();
+  ps->playOnAwake = false;
+  ps->looping = false;
+  ps->duration = 0.6f;
+  ps->rateOverTime = 0;
+  ps->bursts = {{0, 60}};
+  ps->shape = zen::ParticleShape::Sphere;
+  ps->shapeRadius = 0.4f;
+  ps->startSpeed = {1.5f, 4.f};
+  ps->startLifetime = {0.5f, 0.9f};
+  ps->startSize = {0.35f, 0.8f};
+  ps->startColor = Color::Hex(0x8cff3a);
+  ps->startColor2 = Color::Hex(0x3f9e2a);
+  ps->startColorRandom = true;
+  ps->gravityModifier = -0.2f;
+  ps->drag = 1.5f;
+  ps->sizeOverLifetimeEnd = 1.8f;
+  ps->colorOverLifetimeEnabled = true;
+  root.AddComponent<ParticleEffect>();
 }
 
 void BuildBalloon(GameObject& root) {
@@ -191,6 +284,40 @@ void EquipBow(GameObject& root, const TroopDef& troop, const Rig& rig, bool ball
   root.AddComponent<PlayerArcherView>();
 }
 
+void EquipSpear(GameObject& root, const TroopDef& troop, const Rig& rig) {
+  const float k = troop.scale;
+  auto* thrower = root.AddComponent<PlayerSpearView>();
+  // Held over the right shoulder, pitched up for the throw, turning with the body.
+  thrower->rightSpawnPoint =
+      Point(*rig.character, "SpearMount", Vec3{0.28f, 1.72f, -0.25f} * k, Quat::Euler(-12, 0, 0));
+  thrower->sparPrefab = zen::Resources::Load(RangedEquipment::SPEAR_PATH);
+}
+
+void EquipStone(GameObject& root, const Rig& rig) {
+  root.AddComponent<PlayerArcherView>();
+  auto* thrower = root.AddComponent<PlayerStonerView>();
+  thrower->spawnPoint = Point(*rig.rightHand, "StoneMount", {0, -0.08f, 0.04f});
+  thrower->prefab = zen::Resources::Load(RangedEquipment::STONE_PATH);
+}
+
+void EquipPoison(GameObject& root, const Rig& rig) {
+  root.AddComponent<PlayerArcherView>();
+  auto* thrower = root.AddComponent<PlayerPoisonView>();
+  thrower->leftSpawnPoint = Point(*rig.leftHand, "LeftFlaskMount", {0, -0.1f, 0.03f});
+  thrower->rightSpawnPoint = Point(*rig.rightHand, "RightFlaskMount", {0, -0.1f, 0.03f});
+  thrower->prefab = zen::Resources::Load(PlayerController::POISON_PATH);
+}
+
+void EquipSorcerer(GameObject& root, const TroopDef& troop, const Rig& rig) {
+  auto* mage = root.AddComponent<PlayerSorcererView>();
+  mage->spawnPoint = Point(*rig.rightHand, "FlaskMount", {0, -0.1f, 0.03f});
+  mage->flaskPrefab = zen::Resources::Load(PlayerController::POISON_PATH);
+  GameObject* staff =
+      Model(rig.leftHand, "Staff", "Staff_" + troop.name, [&](MeshBuilder& b) { Staff(b, troop.accent); });
+  staff->transform().SetLocalScale(Vec3::One() * troop.scale);
+  staff->transform().SetLocalRotation(Quat::Euler(90, 0, 0));
+}
+
 /// The anchor a lifted body hangs from, on the unit's root so the body's motion never moves it.
 void EquipAirTarget(GameObject& root) {
   GameObject* anchor = GameObject::Create("AirAnchor", &root.transform());
@@ -210,13 +337,20 @@ void EquipAirTarget(GameObject& root) {
 
 }  // namespace
 
-bool RangedEquipment::IsRanged(std::string_view kind) { return kind == "Bow" || kind == "BalloonBow"; }
+bool RangedEquipment::IsRanged(std::string_view kind) {
+  return kind == "Bow" || kind == "BalloonBow" || kind == "Spear" || kind == "Stone" || kind == "Poison" ||
+         kind == "Sorcerer";
+}
 
 void RangedEquipment::RegisterTemplates() {
   if (zen::Resources::IsRegistered(ARROW_PATH)) return;
   zen::Resources::Register(ARROW_PATH, [](GameObject& root) { BuildArrow(root, false); });
   zen::Resources::Register(BALLOON_ARROW_PATH, [](GameObject& root) { BuildArrow(root, true); });
   zen::Resources::Register(BALLOON_PATH, BuildBalloon);
+  zen::Resources::Register(SPEAR_PATH, BuildSpear);
+  zen::Resources::Register(STONE_PATH, BuildStone);
+  zen::Resources::Register(PlayerController::POISON_PATH, BuildFlask);
+  zen::Resources::Register(POISON_BLAST_PATH, BuildPoisonBlast);
 }
 
 void RangedEquipment::Equip(GameObject& root, const TroopDef& troop) {
@@ -237,6 +371,18 @@ void RangedEquipment::Equip(GameObject& root, const TroopDef& troop) {
   if (kind == "Bow" || kind == "BalloonBow") {
     EquipBow(root, troop, rig, kind == "BalloonBow");
     body->SetRuntimeAnimatorController(RangedAnimations::Controller(troop.scale, Style::Bow));
+  } else if (kind == "Spear") {
+    EquipSpear(root, troop, rig);
+    body->SetRuntimeAnimatorController(RangedAnimations::Controller(troop.scale, Style::Spear));
+  } else if (kind == "Stone") {
+    EquipStone(root, rig);
+    body->SetRuntimeAnimatorController(RangedAnimations::Controller(troop.scale, Style::Stone));
+  } else if (kind == "Poison") {
+    EquipPoison(root, rig);
+    body->SetRuntimeAnimatorController(RangedAnimations::Controller(troop.scale, Style::Poison));
+  } else if (kind == "Sorcerer") {
+    EquipSorcerer(root, troop, rig);
+    body->SetRuntimeAnimatorController(RangedAnimations::Controller(troop.scale, Style::Sorcerer));
   }
 }
 
@@ -251,4 +397,20 @@ void RangedEquipment::Wire(GameObject& root, PlayerView& unit) {
     if (events) events->arrowView = bow;
   }
   if (auto* archer = root.GetComponent<PlayerArcherView>()) archer->playerView = &unit;
+  if (auto* k = root.GetComponent<PlayerSpearView>()) {
+    k->playerView = &unit;
+    if (events) events->playerSpearView = k;
+  }
+  if (auto* k = root.GetComponent<PlayerStonerView>()) {
+    k->playerView = &unit;
+    if (events) events->playerStonerView = k;
+  }
+  if (auto* k = root.GetComponent<PlayerPoisonView>()) {
+    k->playerView = &unit;
+    if (events) events->playerPoisonView = k;
+  }
+  if (auto* k = root.GetComponent<PlayerSorcererView>()) {
+    k->playerView = &unit;
+    if (events) events->playerSorcererView = k;
+  }
 }

@@ -8,11 +8,18 @@
 #include "battle/player_archer_view.h"
 #include "battle/player_samurai_view.h"
 #include "battle/player_shield_view.h"
+#include "battle/player_spear_view.h"
+#include "battle/player_stoner_view.h"
 #include "battle/projectile_pool.h"
+#include "battle/spear_view.h"
+#include "battle/stone_view.h"
 #include "core/layers.h"
 #include "melee_fixture.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/puppet/puppet.h"
 #include "platform/render/line_renderer.h"
+#include "platform/render/particle_system.h"
 #include "platform/scene/log.h"
 #include "util/object_pool.h"
 
@@ -192,6 +199,150 @@ TEST_F(RangedBattle, AUnitImmuneToTheLiftKeepsTheBalloonOnItsDeadBody) {
   EXPECT_TRUE(doomed->isDead);
   EXPECT_FALSE(doomed->airTarget->isFlying);
   EXPECT_NE(BalloonOn(*doomed), nullptr);
+}
+
+}  // namespace
+}  // namespace battle_test
+
+// ---- Thrown missiles ---------------------------------------------------------------------------
+
+namespace battle_test {
+namespace {
+
+class ThrownBattle : public RangedBattle {
+ protected:
+  /// A wall tagged as a katana across the field at `z`.
+  void KatanaWall(float z) {
+    zen::GameObject* wall = zen::GameObject::Create("KatanaWall");
+    wall->SetTag(Layers::KATANA_TAG);
+    wall->SetLayer(Layers::SHIELD);
+    wall->transform().SetPosition({0, 2, z});
+    auto* rb = wall->AddComponent<zen::Rigidbody>();
+    rb->SetKinematic(true);
+    auto* box = wall->AddComponent<zen::BoxCollider>();
+    box->SetSize({6, 4, 0.3f});
+    box->SetTrigger(true);
+  }
+  /// Lets `unit`'s kind release its missile now, as its animation event would.
+  static void Release(PlayerView& unit) {
+    if (auto* k = unit.GetComponent<PlayerSpearView>()) k->ShootSpear();
+    if (auto* k = unit.GetComponent<PlayerStonerView>()) k->Shoot();
+    if (auto* k = unit.GetComponent<PlayerPoisonView>()) k->ShootRight();
+    if (auto* k = unit.GetComponent<ArrowView>()) k->Shoot();
+    if (auto* k = unit.gameObject().GetComponentInChildren<ArrowView>()) k->Shoot();
+  }
+};
+
+TEST_F(ThrownBattle, AStonePassesThroughALineHurtingEachEnemyOnceAndLies) {
+  PlayerView* thrower = Soldier("StoneThrower", true, {0, 0, 0});
+  PlayerView* a = Soldier("Swordsman", false, {0, 0, 3});
+  PlayerView* b = Soldier("Swordsman", false, {0, 0, 5});
+  a->hp = b->hp = 1000;
+  Run(0.3f);
+  StoneView* stone = thrower->GetComponent<PlayerStonerView>()->currentStone.get();
+  ASSERT_NE(stone, nullptr);
+  thrower->GetComponent<PlayerStonerView>()->Shoot();
+  Run(2);
+  EXPECT_FLOAT_EQ(a->hp, 1000 - StoneView::DAMAGE);
+  EXPECT_FLOAT_EQ(b->hp, 1000 - StoneView::DAMAGE) << "the stone flies on through the first";
+  EXPECT_TRUE(stone->isGround) << "and lands";
+  EXPECT_FALSE(stone->meshCollider->isTrigger()) << "lying as a solid";
+  EXPECT_GT(stone->transform().position().y, -0.5f);
+}
+
+TEST_F(ThrownBattle, AFlaskBurstsOnTheFirstEnemyOnlyInAPoisonCloud) {
+  PlayerView* thrower = Soldier("PoisonThrower", true, {0, 0, 0});
+  PlayerView* a = Soldier("Swordsman", false, {0.2f, 0, 3});
+  PlayerView* b = Soldier("Swordsman", false, {0.2f, 0, 5});
+  Run(0.3f);
+  PoisonView* flask = thrower->GetComponent<PlayerPoisonView>()->rightPoison.get();
+  ASSERT_NE(flask, nullptr);
+  thrower->GetComponent<PlayerPoisonView>()->ShootRight();
+  zen::ParticleSystem* cloud = nullptr;
+  for (int i = 0; i < 60 && !cloud; ++i) {
+    Frame();
+    for (auto& r : ProjectilePool::Get()->list)
+      if (r && r->activeSelf() && r->name() == "PoisonBlast") cloud = r->GetComponent<zen::ParticleSystem>();
+  }
+  ASSERT_NE(cloud, nullptr) << "a visible burst";
+  Frame();
+  EXPECT_GT(cloud->particleCount(), 20);
+  EXPECT_LT(zen::Distance(cloud->transform().position(), a->animatedCharacter().position()), 2.5f);
+  Run(0.5f);
+  EXPECT_FLOAT_EQ(a->hp, 100 - PoisonView::DAMAGE);
+  EXPECT_FLOAT_EQ(b->hp, 100) << "the flask is gone after the first";
+  EXPECT_TRUE(flask->isBlast);
+  EXPECT_FALSE(flask->gameObject().activeSelf());
+  Run(2);
+  EXPECT_FALSE(cloud->gameObject().activeSelf()) << "the cloud goes back to its pool";
+}
+
+TEST_F(ThrownBattle, ASpearSticksInTheGroundWhereItLandsAndInTheEnemyItStrikes) {
+  PlayerView* thrower = Soldier("SpearThrower", true, {0, 0, 0});
+  Run(0.3f);
+  auto* spears = thrower->GetComponent<PlayerSpearView>();
+  zen::GameObject* held = spears->sparObjHolder.get();
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->transform().parent(), spears->rightSpawnPoint.get());
+  spears->ShootSpear();
+  SpearView* spear = held->GetComponent<SpearView>();
+  EXPECT_TRUE(spear->isShootingNow);
+  Run(2);
+  EXPECT_FALSE(spear->isShootingNow) << "landed";
+  EXPECT_TRUE(spear->rigBody->isKinematic()) << "stuck";
+  ASSERT_NE(spear->transform().parent(), nullptr);
+  EXPECT_EQ(spear->transform().parent()->gameObject().layer(), Layers::GROUND);
+  const float landed = spear->transform().position().z;
+  EXPECT_GT(landed, 6.f);
+
+  PlayerView* enemy = Soldier("Swordsman", false, {0, 0, landed - 1.5f});
+  Run(0.3f);
+  spears->ReloadSpear();
+  held = spears->sparObjHolder.get();
+  Run(0.1f);  // in the hand for a moment, as between two throws
+  spears->ShootSpear();
+  Run(2);
+  EXPECT_FLOAT_EQ(enemy->hp, 100 - SpearView::DAMAGE);
+  ASSERT_NE(held->transform().parent(), nullptr);
+  EXPECT_EQ(held->transform().parent()->gameObject().GetComponentInParent<PlayerView>(), enemy);
+}
+
+TEST_F(ThrownBattle, AfterItsDeathASpearThrowerNeitherThrowsNorReloads) {
+  PlayerView* thrower = Soldier("SpearThrower", true, {0, 0, 0});
+  Run(0.3f);
+  auto* spears = thrower->GetComponent<PlayerSpearView>();
+  thrower->ReduceLife(1000);
+  EXPECT_EQ(spears->rightSpawnPoint->childCount(), 0) << "the spear in hand is put away";
+  spears->ReloadSpear();
+  EXPECT_EQ(spears->sparObjHolder.get(), nullptr);
+}
+
+TEST_F(ThrownBattle, AKatanaBlocksEveryMissileKind) {
+  for (const char* kind : {"Archer", "SpearThrower", "StoneThrower", "PoisonThrower"}) {
+    SCOPED_TRACE(kind);
+    zen::Log::Clear();
+    PlayerView* thrower = Soldier(kind, true, {0, 0, 0});
+    PlayerView* enemy = Soldier("Swordsman", false, {0, 0, 9.5f});
+    enemy->isToAttack = false;
+    KatanaWall(std::string(kind) == "SpearThrower" ? 6 : 2.5f);
+    Run(0.3f);
+    thrower->engagedWith = enemy;
+    if (ArrowView* bow = thrower->gameObject().GetComponentInChildren<ArrowView>())
+      bow->currentArrow->ShootAt(*thrower, Chest(*enemy) + zen::Vec3{0, -1.2f, 0});
+    else
+      Release(*thrower);
+    Run(2.5f);
+    EXPECT_FLOAT_EQ(enemy->hp, 100);
+    EXPECT_TRUE(zen::Log::Contains("KATANA HIT by: "));
+    for (const char* name : {"KatanaWall"})
+      if (zen::GameObject* w = zen::GameObject::Find(name)) zen::Destroy(w);
+    for (auto* list : {&players->selfPlayers, &players->opponentPlayerViews}) {
+      for (auto& r : *list)
+        if (r) zen::Destroy(&r->gameObject());
+      list->clear();
+    }
+    Frame();
+  }
 }
 
 }  // namespace
