@@ -3,12 +3,21 @@
 #include "core/global_data.h"
 #include "platform/app/automation.h"
 #include "platform/canvas/event_system.h"
+#include "platform/prefs/event_log.h"
+#include "platform/prefs/prefs.h"
+#include "platform/sdk/sdk.h"
+#include "scene/house_video.h"
+#include "services/ad_service.h"
 #include "services/sound_manager.h"
 #include "ui/incentive_pop_up.h"
 #include "ui/pop_up.h"
 #include "ui/ui.h"
+#include "ui/ui_game_over.h"
 
 namespace {
+
+// The newest recorded analytics events the state shows.
+constexpr int kRecordedEvents = 20;
 
 nlohmann::json TextOf(const zen::Ref<zen::Text>& t) {
   return t ? nlohmann::json(t->text()) : nlohmann::json();
@@ -55,6 +64,39 @@ void DescribeGameState(nlohmann::json& s) {
   s["buttons"] = zen::EventSystem::current() ? nlohmann::json(zen::EventSystem::current()->HittableButtons())
                                              : nlohmann::json::array();
   s["sound"] = SoundManager::isSound;
+
+  nlohmann::json over = nullptr;
+  if (UIGameOver* g = UIGameOver::Instance.get()) {
+    bool won = g->win && g->win->activeSelf();
+    over = {{"shown", g->gameObject().activeInHierarchy()},
+            {"panel", won ? "win" : (g->fail && g->fail->activeSelf() ? "fail" : "none")},
+            {"step", g->step},
+            {"stars", g->star},
+            {"score", TextOf(g->score)},
+            {"coinsPaid", g->coinsPaid()},
+            {"paying", g->isToWaitForReward},
+            {"counting", g->isCounting()},
+            {"unlockable", g->unlockableUnits}};
+  }
+  s["gameOver"] = over;
+  s["progress"] = zen::Prefs::GetFloat(UIGameOver::PROGRESS, 0.f);
+
+  nlohmann::json ads = {{"available", AdService::IsVideoAvailable()}};
+  if (auto* d = dynamic_cast<zen::DesktopAdsSdk*>(&zen::Sdk::ads())) {
+    ads["mode"] = zen::DesktopAdsSdk::ToString(zen::DesktopAdsSdk::CurrentMode());
+    ads["playing"] = d->isPlaying();
+    ads["loads"] = d->loadCount();
+    ads["failedLoads"] = d->failedLoadCount();
+  }
+  if (HouseVideo* v = HouseVideo::Current.get()) ads["secondsLeft"] = v->secondsLeft();
+  s["ads"] = ads;
+
+  nlohmann::json recorded = nlohmann::json::array();
+  for (const zen::LoggedEvent& e : zen::EventLog::Last(kRecordedEvents)) {
+    nlohmann::json params = nlohmann::json::parse(e.params, nullptr, false);
+    recorded.push_back({{"channel", e.channel}, {"name", e.name}, {"params", params}});
+  }
+  s["analyticsRecorded"] = recorded;
 }
 
 void RegisterGameAutomationState() { zen::Automation::RegisterState("game", DescribeGameState); }

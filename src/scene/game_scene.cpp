@@ -28,6 +28,7 @@
 #include "platform/scene/resources.h"
 #include "scene/automation_state.h"
 #include "scene/battle_scene.h"
+#include "scene/house_video.h"
 #include "scene/levels_scene.h"
 #include "services/ad_service.h"
 #include "services/analytics_service.h"
@@ -406,5 +407,6 @@ void BuildGameScene(zen::World& world) {
   BuildLoader(&ui->transform());
 
   InstallEconomyHooks();
+  HouseVideo::Install();
   RegisterGameAutomationState();
 }

@@ -195,6 +195,7 @@ void UIGameOver::Claim() {
   if (step != 2) return;
   Show(coinEffect, true);
   StoreManager::GiveProduct(StoreManager::DEFAULT_VIRTUAL_CURENCY, COINS);
+  coinsPaid_ += COINS;
   Show(claimButton, false);
   Show(nextButton, true);
   Show(step2, false);
@@ -204,7 +205,9 @@ void UIGameOver::Claim() {
 zen::Routine UIGameOver::GiveCoin(bool isToGiveTripleCoin) {
   Show(coinEffect, true);
   Play(&SoundManager::coinEffect);
-  StoreManager::GiveProduct(StoreManager::DEFAULT_VIRTUAL_CURENCY, isToGiveTripleCoin ? TRIPLE_COINS : COINS);
+  int coins = isToGiveTripleCoin ? TRIPLE_COINS : COINS;
+  StoreManager::GiveProduct(StoreManager::DEFAULT_VIRTUAL_CURENCY, coins);
+  coinsPaid_ += coins;
   co_await Wait::one;
   Controller* hub = Controller::self.get();
   UIController* ui = hub ? hub->uiController.get() : nullptr;

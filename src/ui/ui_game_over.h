@@ -68,6 +68,8 @@ class UIGameOver : public zen::Behaviour {
   static int StarsFor(int survivors, int before);
   /// A count (score or coins) is running.
   bool isCounting() const { return isCounting_; }
+  /// Coins this screen has paid.
+  int coinsPaid() const { return coinsPaid_; }
 
  private:
   void ShowWinStuffs();
@@ -83,4 +85,5 @@ class UIGameOver : public zen::Behaviour {
   void LoadNextLevel();
 
   bool isCounting_ = false;
+  int coinsPaid_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "economy/store_manager.h"
 #include "levels/levels_fixture.h"
 #include "platform/sdk/test_ads_sdk.h"
+#include "scene/house_video.h"
 #include "services/ad_service.h"
 #include "ui/coin_effect.h"
 #include "ui/ui_game_currency_balance.h"
@@ -16,6 +17,7 @@ class GameOverTest : public LevelsFixture {
     LevelsFixture::SetUp();
     UIGameOver::Instance = nullptr;
     AdService::Instance = nullptr;
+    HouseVideo::Current = nullptr;
   }
 
   /// Plays a battle with `own` units of which `lost` fall, then every enemy; waits for the screen.
@@ -157,6 +159,7 @@ TEST_F(GameOverTest, ProgressUnlocksOnEveryThirdStepAndNeverPastTheLastUnlockabl
 }
 
 TEST_F(GameOverTest, DefeatOffersRetryAndSkipByVideo) {
+  zen::Prefs::SetString(zen::DesktopAdsSdk::MODE_KEY, "unavailable");
   EndBattle(3, 0, false);
   EXPECT_TRUE(screen->fail->activeSelf());
   EXPECT_FALSE(screen->win->activeSelf());
@@ -187,6 +190,41 @@ TEST_F(GameOverTest, RetryLoadsTheSameLevelAgain) {
   Run(1.5f);
   EXPECT_EQ(Levels().GetCurrentLevelIndex(), level);
   EXPECT_FALSE(UIGameOver::Instance);
+}
+
+TEST_F(GameOverTest, TheHouseVideoPaysOnlyWhenItPlaysToItsEnd) {
+  EndBattle(3, 0);
+  ToStep3();
+  ASSERT_TRUE(AdService::IsVideoAvailable());
+  ASSERT_TRUE(Press("TripleCoinButton"));
+  ASSERT_TRUE(HouseVideo::Current);
+  EXPECT_FALSE(Hittable("NextButton")) << "the video covers the screen";
+  Run(2.f);
+  ASSERT_TRUE(Press("HouseVideoClose"));
+  EXPECT_FALSE(HouseVideo::Current);
+  EXPECT_EQ(Coins(), 100);
+  EXPECT_EQ(screen->step, 3);
+  Run(0.1f);
+  ASSERT_TRUE(AdService::IsVideoAvailable()) << "a new video is loaded after closing";
+  ASSERT_TRUE(Press("TripleCoinButton"));
+  Run(HouseVideo::LENGTH - 0.3f);
+  EXPECT_EQ(Coins(), 100);
+  Run(0.5f);
+  EXPECT_FALSE(HouseVideo::Current);
+  EXPECT_EQ(Coins(), 400);
+  EXPECT_EQ(screen->step, 4);
+}
+
+TEST_F(GameOverTest, AVideoThatCannotBeShownPaysNothing) {
+  zen::Prefs::SetString(zen::DesktopAdsSdk::MODE_KEY, "fail");
+  EndBattle(3, 0);
+  ToStep3();
+  ASSERT_TRUE(AdService::IsVideoAvailable());
+  ASSERT_TRUE(Press("TripleCoinButton"));
+  EXPECT_FALSE(HouseVideo::Current);
+  Run(0.5f);
+  EXPECT_EQ(Coins(), 100);
+  EXPECT_EQ(screen->step, 3);
 }
 
 TEST_F(GameOverTest, ACoinBurstEndsOnceAllCoinsHaveLanded) {

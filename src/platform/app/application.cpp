@@ -9,11 +9,13 @@
 #include "platform/app/platform_loop.h"
 #include "platform/app/ui_steps.h"
 #include "platform/prefs/data_dir.h"
+#include "platform/prefs/event_log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/prefs/prefs_cli.h"
 #include "platform/scene/log.h"
 #include "platform/scene/random.h"
 #include "platform/scene/time.h"
+#include "platform/sdk/ads_sdk.h"
 
 namespace zen {
 namespace {
@@ -186,9 +188,14 @@ int RunMain(int argc, char** argv) {
       std::vector<std::string> rest(opts->command.begin() + 1, opts->command.end());
       return RunPrefsCommand(rest, std::cout, std::cerr);
     }
+    if (opts->command[0] == "analytics") {
+      std::vector<std::string> rest(opts->command.begin() + 1, opts->command.end());
+      return RunAnalyticsCommand(rest, std::cout, std::cerr);
+    }
     std::cerr << "zentrilo: unknown command " << opts->command[0] << "\n\n" << UsageText();
     return 2;
   }
+  if (!opts->ads.empty()) DesktopAdsSdk::SetMode(opts->ads);
   Application app(*opts);
   return app.Run();
 }

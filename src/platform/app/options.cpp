@@ -22,10 +22,13 @@ std::string UsageText() {
          "  --state-out FILE    write the game state as JSON at the end\n"
          "  --trace             also write the state after every scenario step\n"
          "  --demo              play the current level automatically\n"
+         "  --ads MODE          rewarded videos: ready (default), unavailable (every load fails and\n"
+         "                      is retried) or fail (a video loads but cannot be shown)\n"
          "  --help              show this text\n"
          "\n"
          "commands:\n"
          "  prefs list | get KEY | set KEY VALUE [--type int|float|string] | delete KEY | reset --yes\n"
+         "  analytics list [--last N]\n"
          "\n"
          "environment: ZENTRILO_DATA_DIR overrides the data directory; ZEN_ASSETS the assets folder.\n";
 }
@@ -100,6 +103,15 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       }
       o.width = w;
       o.height = h;
+    } else if (a == "--ads") {
+      const char* v = need(i, "--ads");
+      if (!v) return std::nullopt;
+      std::string m = v;
+      if (m != "ready" && m != "unavailable" && m != "fail") {
+        error = "--ads needs ready, unavailable or fail";
+        return std::nullopt;
+      }
+      o.ads = m;
     } else if (a == "--data-dir" || a == "--script" || a == "--state-out") {
       const char* v = need(i, a.c_str());
       if (!v) return std::nullopt;

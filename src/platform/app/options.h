@@ -22,6 +22,7 @@ struct Options {
   std::string dataDir;               // --data-dir; empty: the default data directory
   std::string script;                // --script FILE
   std::string stateOut;              // --state-out FILE
+  std::string ads;                   // --ads ready|unavailable|fail; empty: the stored setting
   std::vector<std::string> command;  // a subcommand and its arguments ("prefs list")
 };
 

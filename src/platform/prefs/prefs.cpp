@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/prefs/internal/current_db.h"
 #include "platform/prefs/internal/prefs_file.h"
 #include "platform/prefs/internal/store_probe.h"
 #include "platform/scene/log.h"
@@ -334,6 +335,8 @@ std::string StorePragma(const std::string& name) {
   sqlite3_finalize(stmt);
   return value;
 }
+
+sqlite3* CurrentDb() { return TheStore().Ready() ? TheStore().db() : nullptr; }
 
 }  // namespace prefs_internal
 

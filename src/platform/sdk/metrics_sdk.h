@@ -1,5 +1,6 @@
 // MetricsSdk: the analytics service that receives the game's progress events with parameters, and
-// the desktop implementation, which keeps the events in memory (for the automation state) and
+// the desktop implementation, which records every event in the settings file's analytics table
+// (durable when the call returns), keeps the recent ones in memory (for the automation state) and
 // writes one developer log line per event. Nothing leaves the machine.
 #pragma once
 
@@ -27,6 +28,8 @@ struct MetricsEvent {
   float time;  // unscaled game seconds
 };
 
+/// A JSON object of the parameters, in their order.
+std::string ToJson(const MetricsParams& params);
 /// "key: value, key: value" with strings quoted.
 std::string ToString(const MetricsParams& params);
 

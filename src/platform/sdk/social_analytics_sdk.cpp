@@ -1,5 +1,6 @@
 #include "platform/sdk/social_analytics_sdk.h"
 
+#include "platform/prefs/event_log.h"
 #include "platform/scene/log.h"
 
 namespace zen {
@@ -18,6 +19,7 @@ void DesktopSocialAnalyticsSdk::LogAppEvent(std::string_view name) {
   if (events_.size() == kCapacity) events_.erase(events_.begin(), events_.begin() + kCapacity / 2);
   events_.emplace_back(name);
   Log::Infof("social analytics: %.*s", int(name.size()), name.data());
+  EventLog::Append("social", std::string(name), "{}");
 }
 
 }  // namespace zen

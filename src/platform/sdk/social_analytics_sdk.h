@@ -1,6 +1,6 @@
 // SocialAnalyticsSdk: the social network's app-event channel (bare event names), and the desktop
-// implementation: a local event log that initialises at once, keeps the events in memory and
-// writes one developer log line per event.
+// implementation: a local event log that initialises at once, records every event in the settings
+// file's analytics table, keeps the recent ones in memory and writes one developer log line per event.
 #pragma once
 
 #include <functional>
