@@ -20,6 +20,10 @@ std::optional<DesktopAdsSdk::Mode> Parse(std::string_view m) {
 }  // namespace
 
 bool DesktopAdsSdk::SetMode(std::string_view mode) {
+  if (mode.empty()) {
+    g_fixedMode.reset();
+    return true;
+  }
   auto m = Parse(mode);
   if (!m) return false;
   g_fixedMode = m;

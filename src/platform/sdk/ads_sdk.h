@@ -54,7 +54,8 @@ class DesktopAdsSdk : public AdsSdk {
   /// Plays the house video; `done(true)` when it played to its end, `done(false)` when closed early.
   using Player = std::function<void(std::function<void(bool completed)> done)>;
 
-  /// Fixes the mode for this run ("ready", "unavailable", "fail"); false for another word.
+  /// Fixes the mode for this run ("ready", "unavailable", "fail"; empty: back to the setting);
+  /// false for another word.
   static bool SetMode(std::string_view mode);
   /// The mode now in force.
   static Mode CurrentMode();

@@ -1,6 +1,7 @@
-// Rewarded videos: the desktop never has one; the test double plays out each ending.
+// Rewarded videos: the desktop's house video in each mode; the test double plays out each ending.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,16 +23,49 @@ struct EventLog {
   }
 };
 
-TEST(DesktopAdsSdk, NeverReadyAndEveryShowFails) {
+TEST(DesktopAdsSdk, EachModeLoadsAndShowsItsWay) {
   Log::SetEcho(false);
+  struct Case {
+    const char* mode;
+    bool completes;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"unavailable", true, {"FailedToLoad:unit", "FailedToDisplay:unit"}},
+      {"fail", true, {"Loaded:unit", "FailedToDisplay:unit"}},
+      {"ready", true, {"Loaded:unit", "Displayed:unit", "RewardReceived:unit", "Hidden:unit"}},
+      {"ready", false, {"Loaded:unit", "Displayed:unit", "Hidden:unit"}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(DesktopAdsSdk::SetMode(c.mode));
+    DesktopAdsSdk ads;
+    std::function<void(bool)> finish;
+    ads.playHouseVideo = [&](std::function<void(bool)> done) { finish = std::move(done); };
+    EventLog log(ads);
+    ads.Initialize();
+    ads.LoadRewardedVideo("unit");
+    EXPECT_EQ(ads.IsRewardedVideoReady("unit"), std::string(c.mode) != "unavailable") << c.mode;
+    ads.ShowRewardedVideo("unit");
+    if (finish) {
+      EXPECT_FALSE(ads.IsRewardedVideoReady("unit")) << "a shown video is used up";
+      EXPECT_TRUE(ads.isPlaying());
+      finish(c.completes);
+      EXPECT_FALSE(ads.isPlaying());
+    }
+    EXPECT_EQ(log.seen, c.events) << c.mode;
+  }
+  EXPECT_FALSE(DesktopAdsSdk::SetMode("sometimes"));
+  DesktopAdsSdk::SetMode("");
+  Log::SetEcho(true);
+}
+
+TEST(DesktopAdsSdk, WithoutAPlayerNothingCanBeShown) {
+  DesktopAdsSdk::SetMode("ready");
   DesktopAdsSdk ads;
   EventLog log(ads);
-  ads.Initialize();
-  ads.LoadRewardedVideo("unit");
-  EXPECT_FALSE(ads.IsRewardedVideoReady("unit"));
-  ads.ShowRewardedVideo("unit");
-  EXPECT_EQ(log.seen, (std::vector<std::string>{"FailedToLoad:unit", "FailedToDisplay:unit"}));
-  Log::SetEcho(true);
+  ads.LoadRewardedVideo("u");
+  ads.ShowRewardedVideo("u");
+  EXPECT_EQ(log.seen, (std::vector<std::string>{"Loaded:u", "FailedToDisplay:u"}));
+  DesktopAdsSdk::SetMode("");
 }
 
 TEST(TestAdsSdk, EachEndingRaisesItsEvents) {
