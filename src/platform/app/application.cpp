@@ -177,6 +177,8 @@ int RunMain(int argc, char** argv) {
     std::cerr << "zentrilo: " << error << "\n\n" << UsageText();
     return 2;
   }
+  // The player's terminal shows warnings and errors; the ring and the state keep every line.
+  Log::SetEchoLevel(opts->verbose ? LogLevel::Info : LogLevel::Warning);
   if (opts->help) {
     std::cout << UsageText();
     return 0;

@@ -24,6 +24,7 @@ std::string UsageText() {
          "  --demo              play the current level automatically\n"
          "  --ads MODE          rewarded videos: ready (default), unavailable (every load fails and\n"
          "                      is retried) or fail (a video loads but cannot be shown)\n"
+         "  --verbose           echo every developer log line to stderr (default: warnings and errors)\n"
          "  --help              show this text\n"
          "\n"
          "commands:\n"
@@ -64,6 +65,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       o.demo = true;
     else if (a == "--trace")
       o.trace = true;
+    else if (a == "--verbose" || a == "-v")
+      o.verbose = true;
     else if (a == "--draw")
       o.draw = true;
     else if (a == "--help" || a == "-h")

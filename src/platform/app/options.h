@@ -12,7 +12,8 @@ struct Options {
   bool fullscreen = false;
   bool demo = false;
   bool trace = false;
-  bool draw = false;  // headless: draw every frame, not only those a screenshot asks for
+  bool verbose = false;  // every developer log line on stderr, not only warnings and errors
+  bool draw = false;     // headless: draw every frame, not only those a screenshot asks for
   bool help = false;
   int width = 540, height = 960;
   int fps = 60;

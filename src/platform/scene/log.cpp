@@ -35,6 +35,7 @@ Ring& TheRing() {
   return ring;
 }
 bool g_echo = true;
+LogLevel g_echoLevel = LogLevel::Warning;
 
 void WriteV(LogLevel level, const char* fmt, va_list args) {
   char buf[1024];
@@ -59,7 +60,7 @@ void Log::Write(LogLevel level, std::string_view text) {
   LogLine& line = TheRing().Next();
   line.level = level;
   line.text.assign(text);
-  if (g_echo) std::fprintf(stderr, "[%s] %.*s\n", ToString(level), int(text.size()), text.data());
+  if (Echoes(level)) std::fprintf(stderr, "[%s] %.*s\n", ToString(level), int(text.size()), text.data());
 }
 
 void Log::Infof(const char* fmt, ...) {
@@ -99,5 +100,8 @@ void Log::Clear() {
   TheRing().first = TheRing().count = 0;
 }
 void Log::SetEcho(bool echo) { g_echo = echo; }
+void Log::SetEchoLevel(LogLevel lowest) { g_echoLevel = lowest; }
+LogLevel Log::EchoLevel() { return g_echoLevel; }
+bool Log::Echoes(LogLevel level) { return g_echo && int(level) >= int(g_echoLevel); }
 
 }  // namespace zen

@@ -1,4 +1,5 @@
-// Developer log lines: written to stderr and kept in a ring that tests and the automation state read.
+// Developer log lines: kept in a ring that tests and the automation state read, and echoed to stderr
+// from a chosen level up (warnings and errors by default, every line with --verbose).
 #pragma once
 
 #include <cstdarg>
@@ -33,6 +34,12 @@ class Log {
   static void Clear();
   /// Stops echoing to stderr (the ring still records); tests that expect errors use it.
   static void SetEcho(bool echo);
+  /// The lowest level echoed to stderr (default Warning: a player's terminal shows only what went
+  /// wrong, not the lines that fill a battle). The ring keeps every level regardless.
+  static void SetEchoLevel(LogLevel lowest);
+  static LogLevel EchoLevel();
+  /// Whether a line of `level` written now reaches stderr.
+  static bool Echoes(LogLevel level);
 
   static constexpr size_t kCapacity = 512;
 };

@@ -22,12 +22,14 @@ std::optional<Options> Parse(std::vector<std::string> args, std::string& err) {
 
 TEST(Options, ParsesGlobalOptionsAndSubcommands) {
   std::string err;
-  auto o = Parse(
-      {"--data-dir", "/tmp/x", "--headless", "--seed", "7", "--size", "720x1280", "prefs", "get", "--yes"},
-      err);
+  auto o = Parse({"--data-dir", "/tmp/x", "--headless", "--verbose", "--seed", "7", "--size", "720x1280",
+                  "prefs", "get", "--yes"},
+                 err);
   ASSERT_TRUE(o) << err;
   EXPECT_EQ(o->dataDir, "/tmp/x");
   EXPECT_TRUE(o->headless);
+  EXPECT_TRUE(o->verbose);
+  EXPECT_FALSE(Parse({}, err)->verbose) << "quiet unless asked";
   EXPECT_EQ(*o->seed, 7u);
   EXPECT_EQ(o->width, 720);
   EXPECT_EQ(o->height, 1280);

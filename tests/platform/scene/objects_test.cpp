@@ -305,5 +305,39 @@ TEST(LogRing, KeepsTheNewestLinesInOrderAcrossWrapsAndClears) {
   Log::SetEcho(true);
 }
 
+// Which lines reach stderr: warnings and errors by default, everything when verbose, nothing when
+// muted; the ring keeps every line whatever reaches the terminal.
+TEST(LogRouting, EchoesFromTheChosenLevelUpAndAlwaysKeepsTheLine) {
+  struct Case {
+    bool echo;
+    LogLevel lowest, level;
+    bool printed;
+  } cases[] = {
+      {true, LogLevel::Warning, LogLevel::Info, false}, {true, LogLevel::Warning, LogLevel::Warning, true},
+      {true, LogLevel::Warning, LogLevel::Error, true}, {true, LogLevel::Info, LogLevel::Info, true},
+      {true, LogLevel::Info, LogLevel::Error, true},    {true, LogLevel::Error, LogLevel::Warning, false},
+      {false, LogLevel::Info, LogLevel::Info, false},   {false, LogLevel::Warning, LogLevel::Error, false},
+  };
+  const LogLevel before = Log::EchoLevel();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(ToString(c.level)) + " at lowest " + ToString(c.lowest) +
+                 (c.echo ? "" : ", muted"));
+    Log::Clear();
+    Log::SetEcho(c.echo);
+    Log::SetEchoLevel(c.lowest);
+    EXPECT_EQ(Log::Echoes(c.level), c.printed);
+    testing::internal::CaptureStderr();
+    Log::Write(c.level, "hitt Body");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, c.printed ? "[" + std::string(ToString(c.level)) + "] hitt Body\n" : "");
+    ASSERT_EQ(Log::Lines().size(), 1u);
+    EXPECT_EQ(Log::Lines()[0].text, "hitt Body");
+    EXPECT_EQ(Log::Lines()[0].level, c.level);
+  }
+  Log::Clear();
+  Log::SetEchoLevel(before);
+  Log::SetEcho(true);
+}
+
 }  // namespace
 }  // namespace zen::test
