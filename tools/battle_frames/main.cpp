@@ -5,7 +5,7 @@
 // the pictures show where the corpse and its weapon go.
 //   zentrilo-battle-frames --out DIR [--frames 480] [--every 12] [--kill] [--pair swords|boxer|both]
 //                          [--blue TROOP --red TROOP] [--gap METRES]
-//                          [--width 800] [--height 450]
+//                          [--width 800] [--height 450] [--zoom 1]
 // --pair picks the duel (both: the two pairs in neighbouring lanes; units then pick targets across
 // the pairs, as the battle's target search goes by lane).
 // One line per picture gives every unit's state, for captions.
@@ -63,6 +63,8 @@ struct Options {
   std::string blue, red;
   /// Distance between the two lines, metres.
   float gap = 4;
+  /// The camera this many times closer to the duel (the game's icon is a close-up).
+  float zoom = 1;
   int width = 800, height = 450;
 };
 
@@ -92,11 +94,13 @@ bool Parse(int argc, char** argv, Options& o) {
       o.red = v8;
     else if (const char* v9 = value("--gap"))
       o.gap = float(std::atof(v9));
+    else if (const char* v10 = value("--zoom"))
+      o.zoom = float(std::atof(v10));
     else
       return false;
   }
   const bool pairKnown = o.pair == "swords" || o.pair == "boxer" || o.pair == "both";
-  if (o.blue.empty() != o.red.empty() || o.gap <= 0) return false;
+  if (o.blue.empty() != o.red.empty() || o.gap <= 0 || !(o.zoom >= 1 && o.zoom <= 20)) return false;
   return pairKnown && !o.out.empty() && o.frames > 0 && o.every > 0 && o.width > 0 && o.height > 0;
 }
 
@@ -205,7 +209,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: %s --out DIR [--frames 480] [--every 12] [--kill] [--pair swords|boxer|both]\n"
                  "       [--blue TROOP --red TROOP] [--gap METRES]\n"
-                 "       [--width 800] [--height 450]\n",
+                 "       [--width 800] [--height 450] [--zoom 1]\n",
                  argv[0]);
     return 2;
   }
@@ -244,8 +248,9 @@ int main(int argc, char** argv) {
   // second stands in lane x = 6, behind the first.
   GameObject* cam = GameObject::Create("Main Camera");
   cam->SetTag("MainCamera");
-  cam->transform().SetPosition({-11.5f, 2.6f, 0});
-  cam->transform().LookAt(Vec3{0, 0.5f, 0});
+  const Vec3 look{0, 0.5f + 0.4f * (1 - 1 / opt.zoom), 0};
+  cam->transform().SetPosition(look + (Vec3{-11.5f, 2.6f, 0} - look) * (1 / opt.zoom));
+  cam->transform().LookAt(look);
   auto* camera = cam->AddComponent<Camera>();
   camera->SetFieldOfView(45);
   camera->SetBackgroundColor(Color::Hex(0x9fcbe8));

@@ -91,19 +91,37 @@ void Resources::ClearAll() {
 
 void Resources::SetAssetsRoot(std::string dir) { Reg().assetsRoot = std::move(dir); }
 
+namespace {
+#ifndef ZEN_INSTALLED_ASSETS
+#define ZEN_INSTALLED_ASSETS "../share/zentrilo/assets"
+#endif
+
+bool IsDir(const std::string& path) { return access((path + "/.").c_str(), F_OK) == 0; }
+
+/// The folder of the running executable, or empty when the system does not tell.
+std::string ExecutableDir() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  std::string exe(buf, size_t(n));
+  return exe.substr(0, exe.rfind('/'));
+}
+}  // namespace
+
 std::string Resources::AssetsRoot() {
   auto& r = Reg();
   if (!r.assetsRoot.empty()) return r.assetsRoot;
   if (const char* env = std::getenv("ZEN_ASSETS"); env && *env) return r.assetsRoot = env;
-  // Next to the binary's folder (build/zentrilo -> ../assets), else the working directory.
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n > 0) {
-    std::string exe(buf, size_t(n));
-    std::string dir = exe.substr(0, exe.rfind('/'));
-    for (int up = 0; up < 3; ++up) {
+  std::string dir = ExecutableDir();
+  if (!dir.empty()) {
+    // Installed: <prefix>/bin/zentrilo reads <prefix>/share/zentrilo/assets.
+    if (std::string installed = dir + "/" + ZEN_INSTALLED_ASSETS; IsDir(installed + "/data"))
+      return r.assetsRoot = installed;
+    // A build tree: build/app/zentrilo finds build/assets (a link the build makes) or the
+    // source tree's assets/ above it.
+    for (int up = 0; up < 3 && !dir.empty(); ++up) {
       std::string cand = dir + "/assets";
-      if (access((cand + "/.").c_str(), F_OK) == 0) return r.assetsRoot = cand;
+      if (IsDir(cand + "/data")) return r.assetsRoot = cand;
       dir = dir.substr(0, dir.rfind('/'));
     }
   }

@@ -32,7 +32,8 @@ class Resources {
   /// Forgets everything (tests).
   static void ClearAll();
 
-  /// Root folder of the data files (default: $ZEN_ASSETS, else "assets" next to the binary's folder).
+  /// Root folder of the data files. Default: $ZEN_ASSETS; else, beside the executable, the
+  /// installed layout (bin/../share/zentrilo/assets) or a build tree's assets/; else ./assets.
   static void SetAssetsRoot(std::string dir);
   static std::string AssetsRoot();
   /// Contents of a file under the assets root. Paths that are absolute or climb out with ".."
