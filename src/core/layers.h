@@ -15,6 +15,9 @@ struct Layers {
   /// The battlefield ground; thrown spears, stones and poison flasks react to it.
   static constexpr int GROUND = 14;
   static constexpr int ARROW = 15;
+  /// Reserved: no object is put on it. Both sides' ragdoll parts share RAGDOLL; who is an enemy is
+  /// told by the units (HitCollider::AreEnemies), not by a layer. Kept so the numbering matches
+  /// the layer table.
   static constexpr int OPPRAGDOLL = 16;
   /// Dead zones: a unit touching one during the battle dies.
   static constexpr int DEAD = 17;
