@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "battle/battle_controller.h"
+#include "battle/player_view.h"
 #include "core/controller.h"
 #include "core/navigation.h"
 #include "core/wait.h"
@@ -118,7 +119,7 @@ zen::Routine UIGameOver::ShowStar() {
   Controller* hub = Controller::self.get();
   PlayerController* players = hub ? hub->playerController.get() : nullptr;
   LevelController* levels = Levels();
-  int survivors = players ? int(players->selfPlayers.size()) : 0;
+  int survivors = players ? PlayerView::CountAlive(players->selfPlayers) : 0;
   star = StarsFor(survivors, levels ? levels->playersBeforeGame : 0);
   for (int i = 0; i < star && i < int(stars.size()); ++i) {
     zen::GameObject* s = stars[size_t(i)].get();
