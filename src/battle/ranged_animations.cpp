@@ -168,3 +168,145 @@ std::shared_ptr<const zen::AnimatorController> RangedAnimations::Controller(floa
   slot = c;
   return slot;
 }
+
+namespace {
+
+Pose Ride(float arms, float bob) {
+  Pose p;
+  p.hipsDrop = RangedAnimations::SEAT_HEIGHT + bob;
+  for (bool left : {true, false}) {
+    const float side = left ? -1.f : 1.f;
+    p.rot[left ? HumanoidRig::LeftThigh : HumanoidRig::RightThigh] = {-62, 0, side * 28};
+    p.rot[left ? HumanoidRig::LeftCalf : HumanoidRig::RightCalf] = {72, 0, 0};
+    p.rot[left ? HumanoidRig::LeftFoot : HumanoidRig::RightFoot] = {-10, 0, -side * 20};
+    p.rot[left ? HumanoidRig::LeftUpperArm : HumanoidRig::RightUpperArm] = {-35 - 130 * arms, 0, side * 18};
+    p.rot[left ? HumanoidRig::LeftForearm : HumanoidRig::RightForearm] = {-(50 - 40 * arms), 0, 0};
+  }
+  p.rot[HumanoidRig::Spine] = {10 - 12 * arms, 0, 0};
+  p.rot[HumanoidRig::Head] = {-8, 0, 0};
+  return p;
+}
+
+}  // namespace
+
+std::shared_ptr<const zen::AnimatorController> RangedAnimations::RiderController(float scale) {
+  static std::map<int, std::shared_ptr<const zen::AnimatorController>> shared;
+  auto& slot = shared[int(std::lround(scale * 100))];
+  if (slot) return slot;
+  using S = SoldierAnimations;
+  auto c = std::make_shared<zen::AnimatorController>("Rider");
+  c->AddBool(S::RUNNING)
+      .AddInt(S::RUNNING_INDEX)
+      .AddBool(S::BOXING)
+      .AddInt(S::BOXING_INDEX)
+      .AddTrigger(S::ATTACK)
+      .AddBool(S::ARCHER)
+      .AddBool(S::WALK)
+      .AddInt(S::WALK_INDEX)
+      .AddInt(S::ATTACK_INDEX)
+      .AddTrigger(S::GO_TO_NORMAL)
+      .AddInt(S::VICTORY);
+  c->AddState(S::IDLE_STATE,
+              Clip("Ride", true, scale, {{0, Ride(0, 0)}, {0.35f, Ride(0, 0.03f)}, {0.7f, Ride(0, 0)}}));
+  c->AddState(S::RUN_STATE,
+              Clip("RideRun", true, scale, {{0, Ride(0, 0)}, {0.2f, Ride(0, 0.07f)}, {0.4f, Ride(0, 0)}}));
+  c->AddTransition(S::IDLE_STATE, S::RUN_STATE).If(S::WALK).Duration(0.1f);
+  c->AddTransition(S::RUN_STATE, S::IDLE_STATE).IfNot(S::WALK).Duration(0.15f);
+  for (int n = 1; n <= 3; ++n) {
+    c->AddState(S::VictoryState(n), Clip("RideCheer", true, scale,
+                                         {{0, Ride(1, 0)}, {0.4f, Ride(0.8f, 0.04f)}, {0.8f, Ride(1, 0)}}));
+    c->AddAnyStateTransition(S::VictoryState(n))
+        .Equals(S::VICTORY, n)
+        .CanTransitionToSelf(false)
+        .Duration(0.2f);
+    c->AddTransition(S::VictoryState(n), S::IDLE_STATE).Equals(S::VICTORY, 0).Duration(0.2f);
+  }
+  slot = c;
+  return slot;
+}
+
+std::shared_ptr<const zen::AnimatorController> RangedAnimations::BoarController() {
+  static std::shared_ptr<const zen::AnimatorController> shared = [] {
+    auto c = std::make_shared<zen::AnimatorController>("Boar");
+    c->AddBool("Run").AddBool("Hit").AddTrigger("Die");
+    const Interpolation i = Interpolation::Smooth;
+    const char* legs[] = {"BoarBody/LegFL", "BoarBody/LegFR", "BoarBody/LegBL", "BoarBody/LegBR"};
+    auto idle = std::make_shared<AnimationClip>("BoarIdle", true);
+    idle->Position("BoarBody", 0, {0, 0.55f, 0}, i)
+        .Position("BoarBody", 0.8f, {0, 0.565f, 0}, i)
+        .Position("BoarBody", 1.6f, {0, 0.55f, 0}, i);
+    idle->SetLength(1.6f);
+    auto run = std::make_shared<AnimationClip>("BoarRun", true);
+    constexpr float kStride = 0.36f;
+    for (int k = 0; k <= 4; ++k) {
+      const float t = kStride * float(k) / 4, ph = float(k) / 4 * 6.2831853f;
+      run->Position("BoarBody", t, {0, 0.58f + 0.05f * std::fabs(std::sin(ph)), 0}, Interpolation::Linear);
+      run->Rotation("BoarBody", t, Quat::Euler(4 * std::sin(ph), 0, 0), Interpolation::Linear);
+      for (int l = 0; l < 4; ++l) {
+        const float sign = (l == 0 || l == 3) ? 1.f : -1.f;
+        run->Rotation(legs[l], t, Quat::Euler(38 * sign * std::sin(ph), 0, 0), Interpolation::Linear);
+      }
+    }
+    run->SetLength(kStride);
+    auto hit = std::make_shared<AnimationClip>("BoarHit", false);
+    hit->Position("BoarBody", 0, {0, 0.55f, 0}, i)
+        .Position("BoarBody", 0.2f, {0, 0.6f, -0.25f}, i)
+        .Position("BoarBody", BOAR_HIT_TIME, {0, 0.5f, 0.55f}, i)
+        .Position("BoarBody", 0.55f, {0, 0.55f, 0.3f}, i)
+        .Position("BoarBody", BOAR_HIT_LENGTH, {0, 0.55f, 0}, i);
+    hit->Rotation("BoarBody", 0, Quat{}, i)
+        .Rotation("BoarBody", 0.2f, Quat::Euler(-12, 0, 0), i)
+        .Rotation("BoarBody", BOAR_HIT_TIME, Quat::Euler(16, 0, 0), i)
+        .Rotation("BoarBody", BOAR_HIT_LENGTH, Quat{}, i);
+    hit->AddEvent(BOAR_START_TIME, "BoarAttackStart");
+    hit->AddEvent(BOAR_HIT_TIME, "HitNow");
+    hit->AddEvent(BOAR_DONE_TIME, "BoarAttackDone");
+    hit->SetLength(BOAR_HIT_LENGTH);
+    auto die = std::make_shared<AnimationClip>("BoarDie", false);
+    die->Position("BoarBody", 0, {0, 0.55f, 0}, i).Position("BoarBody", 0.6f, {0.2f, 0.3f, 0}, i);
+    die->Rotation("BoarBody", 0, Quat{}, i).Rotation("BoarBody", 0.6f, Quat::Euler(0, 0, 88), i);
+    die->SetLength(0.6f);
+    c->AddState("Idle", idle).AddState("Run", run).AddState("Hit", hit).AddState("Die", die);
+    c->AddTransition("Idle", "Run").If("Run").Duration(0.1f);
+    c->AddTransition("Run", "Idle").IfNot("Run").Duration(0.15f);
+    c->AddTransition("Idle", "Hit").If("Hit").Duration(0.05f);
+    c->AddTransition("Run", "Hit").If("Hit").Duration(0.05f);
+    c->AddTransition("Hit", "Idle").IfNot("Hit").ExitTime(1).Duration(0.1f);
+    c->AddAnyStateTransition("Die").If("Die").CanTransitionToSelf(false).Duration(0.1f);
+    return std::shared_ptr<const zen::AnimatorController>(c);
+  }();
+  return shared;
+}
+
+std::shared_ptr<const zen::AnimatorController> RangedAnimations::BombController(float scale, Vec3 r) {
+  static std::map<std::pair<int, int>, std::shared_ptr<const zen::AnimatorController>> shared;
+  auto& slot = shared[{int(std::lround(scale * 100)), int(std::lround(r.y * 1000))}];
+  if (slot) return slot;
+  using S = SoldierAnimations;
+  auto c = std::make_shared<zen::AnimatorController>("BombSwing");
+  c->AddInt(S::ATTACK_INDEX).AddTrigger(S::ATTACK).AddTrigger(S::GO_TO_NORMAL).AddTrigger(S::DEAD);
+  auto normal = std::make_shared<AnimationClip>(S::WEAPON_NORMAL_STATE, true);
+  normal->SetLength(1);
+  normal->AddEvent(0, "WeaponHoldingPos");
+  auto swing = std::make_shared<AnimationClip>(S::SWING_STATE, false);
+  const Interpolation i = Interpolation::Smooth;
+  swing->Position("", 0, r, i)
+      .Position("", 0.3f, r + Vec3{-0.3f, 0.95f, -0.1f} * scale, i)
+      .Position("", 0.5f, r + Vec3{-0.3f, 0.6f, 0.8f} * scale, i)
+      .Position("", S::SWING_LENGTH, r, i);
+  swing->AddEvent(0.02f, "ReadyBombCarrier");
+  swing->AddEvent(S::SWING_HIT_TIME, "SetToHitting");
+  swing->AddEvent(0.45f, "BombCarrierAttack");
+  swing->AddEvent(S::SWING_END_TIME, "SetToNotHitting");
+  swing->AddEvent(0.9f, "ResetBombCarrierStick");
+  swing->SetLength(S::SWING_LENGTH);
+  c->AddState(S::WEAPON_NORMAL_STATE, normal).AddState(S::SWING_STATE, swing);
+  c->AddTransition(S::WEAPON_NORMAL_STATE, S::SWING_STATE)
+      .If(S::ATTACK)
+      .Equals(S::ATTACK_INDEX, S::SWING_INDEX)
+      .Duration(0.05f);
+  c->AddTransition(S::SWING_STATE, S::WEAPON_NORMAL_STATE).ExitTime(1).Duration(0.05f);
+  c->AddTransition(S::SWING_STATE, S::WEAPON_NORMAL_STATE).If(S::GO_TO_NORMAL).Duration(0.15f);
+  slot = c;
+  return slot;
+}

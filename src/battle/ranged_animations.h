@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/anim/animator_controller.h"
+#include "platform/scene/math.h"
 
 class RangedAnimations {
  public:
@@ -24,4 +25,20 @@ class RangedAnimations {
 
   /// The main controller of a kind for a rig of `scale`, shared per scale and style.
   static std::shared_ptr<const zen::AnimatorController> Controller(float scale, Style style);
+  /// The boar rider's body: seated astride in every state, arms up at victory.
+  static std::shared_ptr<const zen::AnimatorController> RiderController(float scale);
+  /// How far the seat raises the rider's hips above a standing soldier's, for a 1.8 m figure.
+  static constexpr float SEAT_HEIGHT = 0.42f;
+
+  // The boar's animator: bool "Run", bool "Hit", trigger "Die". Its strike clip fires
+  // "BoarAttackStart", "HitNow" and "BoarAttackDone" at these times (seconds).
+  static constexpr float BOAR_START_TIME = 0.05f, BOAR_HIT_TIME = 0.32f, BOAR_DONE_TIME = 0.7f,
+                         BOAR_HIT_LENGTH = 0.8f;
+  static std::shared_ptr<const zen::AnimatorController> BoarController();
+
+  /// The bomb carrier's weapon animator for a holder resting at `rest`: the rest state fires
+  /// "WeaponHoldingPos"; the swing ("AttackIndex" 2, "Attack") lifts the bomb overhead with
+  /// "ReadyBombCarrier", opens and closes the window and puts the bomb back with
+  /// "ResetBombCarrierStick".
+  static std::shared_ptr<const zen::AnimatorController> BombController(float scale, zen::Vec3 rest);
 };

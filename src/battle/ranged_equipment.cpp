@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "battle/air_target.h"
 #include "battle/arrow_collider_view.h"
@@ -11,16 +12,22 @@
 #include "battle/kinematic_velocity.h"
 #include "battle/player_anim_event.h"
 #include "battle/player_archer_view.h"
+#include "battle/player_boar_rider_view.h"
+#include "battle/player_bomb_carrier_view.h"
+#include "battle/player_puppet_behaviour.h"
 #include "battle/player_spear_view.h"
 #include "battle/player_stoner_view.h"
 #include "battle/player_view.h"
 #include "battle/projectile_pool.h"
 #include "battle/ranged_animations.h"
+#include "battle/soldier_animations.h"
 #include "battle/spear_view.h"
 #include "battle/stone_view.h"
 #include "core/layers.h"
 #include "levels/player_controller.h"
 #include "platform/anim/animator.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/synth_clips.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/configurable_joint.h"
 #include "platform/physics/rigidbody.h"
@@ -44,6 +51,8 @@ using zen::Transform;
 using zen::Vec3;
 
 namespace {
+
+using FloatPair = std::pair<float, float>;
 
 constexpr Color kWood = Color::Hex(0x9a6a3c);
 constexpr Color kDarkWood = Color::Hex(0x6b4226);
@@ -160,6 +169,80 @@ void Staff(MeshBuilder& b, const Color& gem) {
   b.Sphere(0.1f, 10, 8);
   b.SetColor(Color::Hex(0xffd84d)).SetTransform(Vec3{0, 0.98f, 0});
   b.Torus(0.07f, 0.02f, 12, 6);
+}
+
+constexpr Color kBoarHide = Color::Hex(0x5e3d2b);
+constexpr Color kBoarDark = Color::Hex(0x3e271b);
+
+void BoarTorso(MeshBuilder& b) {
+  b.SetColor(kBoarHide).SetTransform(Vec3{0, 0, 0}, {}, {0.4f, 0.36f, 0.72f});
+  b.Sphere(1, 16, 10);
+  b.SetColor(kBoarDark).SetTransform(Vec3{0, 0.3f, -0.05f}, {}, {0.12f, 0.12f, 0.6f});
+  b.Sphere(1, 10, 6);  // the bristly ridge
+  b.SetColor(kBoarHide).SetTransform(Vec3{0, 0.06f, 0.72f}, {}, {0.27f, 0.26f, 0.3f});
+  b.Sphere(1, 14, 10);  // head
+  b.SetColor(Color::Hex(0xd98c7a)).SetTransform(Vec3{0, 0.0f, 1.0f}, Quat::Euler(90, 0, 0));
+  b.Cylinder(0.1f, 0.12f, 12);  // snout
+  for (float s : {-1.f, 1.f}) {
+    b.SetColor(Color::Hex(0xfff6e0)).SetTransform(Vec3{s * 0.1f, -0.02f, 0.98f}, Quat::Euler(-60, 0, s * 20));
+    b.Cone(0.03f, 0.16f, 6);  // tusks
+    b.SetColor(kBoarDark).SetTransform(Vec3{s * 0.16f, 0.25f, 0.68f}, Quat::Euler(-20, 0, s * -30));
+    b.Cone(0.07f, 0.14f, 6);  // ears
+    b.SetColor(Color::Hex(0x111111)).SetTransform(Vec3{s * 0.13f, 0.13f, 0.92f});
+    b.Sphere(0.03f, 6, 4);  // eyes
+  }
+  b.SetColor(kBoarDark).SetTransform(Vec3{0, 0.1f, -0.74f}, Quat::Euler(-40, 0, 0));
+  b.Cylinder(0.025f, 0.22f, 6);  // tail
+}
+
+void BoarLeg(MeshBuilder& b) {
+  b.SetColor(kBoarHide).SetTransform(Vec3{0, -0.18f, 0});
+  b.Capsule(0.08f, 0.42f, 8, 2);
+  b.SetColor(kBoarDark).SetTransform(Vec3{0, -0.4f, 0.01f});
+  b.Cylinder(0.07f, 0.06f, 8);  // hoof
+}
+
+void Bomb(MeshBuilder& b) {
+  b.SetColor(Color::Hex(0x23232b)).SetTransform(Vec3{});
+  b.Sphere(0.26f, 16, 12);
+  b.SetColor(Color::Hex(0x55555f)).SetTransform(Vec3{-0.09f, 0.12f, 0.15f});
+  b.Sphere(0.06f, 8, 6);  // shine
+  b.SetColor(Color::Hex(0x8b929c)).SetTransform(Vec3{0, 0.26f, 0});
+  b.Cylinder(0.08f, 0.07f, 10);
+  b.SetColor(Color::Hex(0xe8d5b0)).SetTransform(Vec3{0.03f, 0.36f, 0}, Quat::Euler(0, 0, -25));
+  b.Cylinder(0.015f, 0.16f, 6);  // fuse
+}
+
+void Club(MeshBuilder& b) {
+  b.SetColor(kDarkWood).SetTransform(Vec3{0, 0.25f, 0});
+  b.Cylinder(0.035f, 0.6f, 8);
+  b.SetColor(kWood).SetTransform(Vec3{0, 0.62f, 0});
+  b.Capsule(0.09f, 0.35f, 10, 3);
+}
+
+zen::ParticleSystem* Burst(Transform& parent, const char* name, int count, float radius, FloatPair speed,
+                           FloatPair size, FloatPair life, const Color& a, const Color& b, bool additive) {
+  GameObject* go = GameObject::Create(name, &parent);
+  auto* ps = go->AddComponent<zen::ParticleSystem>();
+  ps->playOnAwake = false;
+  ps->looping = false;
+  ps->duration = 0.5f;
+  ps->rateOverTime = 0;
+  ps->bursts = {{0, count}};
+  ps->shape = zen::ParticleShape::Sphere;
+  ps->shapeRadius = radius;
+  ps->startSpeed = {speed.first, speed.second};
+  ps->startLifetime = {life.first, life.second};
+  ps->startSize = {size.first, size.second};
+  ps->startColor = a;
+  ps->startColor2 = b;
+  ps->startColorRandom = true;
+  ps->drag = 2;
+  ps->sizeOverLifetimeEnd = 1.6f;
+  ps->colorOverLifetimeEnabled = true;
+  ps->additive = additive;
+  ps->maxParticles = count + 10;
+  return ps;
 }
 
 // ---- Missile templates ---------------------------------------------------------------------------
@@ -318,6 +401,97 @@ void EquipSorcerer(GameObject& root, const TroopDef& troop, const Rig& rig) {
   staff->transform().SetLocalRotation(Quat::Euler(90, 0, 0));
 }
 
+void EquipBoarRider(GameObject& root, const TroopDef& troop, const Rig& rig) {
+  const float k = troop.scale;
+  auto* rider = root.AddComponent<PlayerBoarRiderView>();
+  GameObject* boar = GameObject::Create("Boar", rig.character);
+  boar->transform().SetLocalScale(Vec3::One() * k);
+  GameObject* torso = Model(&boar->transform(), "BoarBody", "BoarTorso", BoarTorso);
+  torso->transform().SetLocalPosition({0, 0.55f, 0});
+  const Vec3 hips[] = {
+      {-0.22f, -0.12f, 0.42f}, {0.22f, -0.12f, 0.42f}, {-0.22f, -0.12f, -0.42f}, {0.22f, -0.12f, -0.42f}};
+  const char* names[] = {"LegFL", "LegFR", "LegBL", "LegBR"};
+  for (int i = 0; i < 4; ++i)
+    Model(&torso->transform(), names[i], "BoarLeg", BoarLeg)->transform().SetLocalPosition(hips[i]);
+  auto* anim = boar->AddComponent<zen::Animator>(RangedAnimations::BoarController());
+  auto* events = boar->AddComponent<AnimationEvents>();
+  events->riderView = rider;
+  // The boar's touch: a trigger round its head and shoulders, on a kinematic body of its own.
+  auto* rb = boar->AddComponent<zen::Rigidbody>();
+  rb->SetKinematic(true);
+  rb->SetUseGravity(false);
+  boar->SetLayer(Layers::SELFWEAPON);
+  auto* touch = boar->AddComponent<zen::BoxCollider>();
+  touch->SetCenter({0, 0.6f, 0.7f});
+  touch->SetSize({0.9f, 0.8f, 0.8f});
+  touch->SetTrigger(true);
+  auto* strike = boar->AddComponent<BoarRiderView>();
+  strike->playerBoarRiderView = rider;
+  zen::ParticleSystem* dust =
+      Burst(boar->transform(), "BoarDust", 0, 0.4f, {0.5f, 1.5f}, {0.25f, 0.5f}, {0.4f, 0.7f},
+            Color::Hex(0xc8a97e, 0.8f), Color::Hex(0x9c8466, 0.6f), false);
+  dust->transform().SetLocalPosition({0, 0.05f, -0.5f});
+  dust->looping = true;
+  dust->rateOverTime = 28;
+  dust->bursts.clear();
+  dust->maxParticles = 40;
+  rider->boar = boar;
+  rider->boarAnim = anim;
+  rider->boarRiderView = strike;
+  rider->boarRunParticke = dust;
+  // The rider sits high: its weapon rides with it, and swings from there.
+  if (Transform* holder1 = rig.character->Find("Holder1")) {
+    holder1->SetLocalPosition(holder1->localPosition() + Vec3{0, RangedAnimations::SEAT_HEIGHT * k, 0});
+    if (Transform* holder2 = holder1->Find("Holder2")) {
+      GameObject* club = Model(holder2, "RiderClub", "RiderClub", Club);
+      club->transform().SetLocalScale(Vec3::One() * k);
+      club->transform().SetLocalRotation(Quat::Euler(55, 0, 0));
+      rider->holderList.emplace_back(club);
+    }
+    if (auto* weapon = holder1->gameObject().GetComponent<zen::Animator>())
+      weapon->SetRuntimeAnimatorController(SoldierAnimations::SwingController(k, holder1->localPosition()));
+  }
+}
+
+void EquipBomb(GameObject& root, const TroopDef& troop, const Rig& rig) {
+  const float k = troop.scale;
+  auto* carrier = root.AddComponent<PlayerBombCarrierView>();
+  Transform* holder1 = rig.character->Find("Holder1");
+  Transform* holder2 = holder1 ? holder1->Find("Holder2") : nullptr;
+  if (!holder2) return;
+  carrier->playerBombStickCarrierOnIdle = Point(*holder2, "BombIdleMount", Vec3{0, 0.05f, 0.12f} * k);
+  carrier->playerBombStickCarrierOnHit = Point(*holder2, "BombHitMount", Vec3{0, 0.25f, 0.2f} * k);
+  GameObject* bomb = Model(carrier->playerBombStickCarrierOnIdle.get(), "Bomb", "Bomb", Bomb);
+  bomb->transform().SetLocalScale(Vec3::One() * k);
+  carrier->carrierBomb = bomb;
+  zen::ParticleSystem* spark = Burst(bomb->transform(), "FuseSpark", 0, 0.02f, {0.6f, 1.6f}, {0.05f, 0.12f},
+                                     {0.15f, 0.35f}, Color::Hex(0xffe066), Color::Hex(0xff7a1a), true);
+  spark->transform().SetLocalPosition({0.07f, 0.44f, 0});
+  spark->looping = true;
+  spark->playOnAwake = true;
+  spark->rateOverTime = 30;
+  spark->bursts.clear();
+  spark->maxParticles = 30;
+  carrier->carrierBombParticle = spark;
+  auto* blast = bomb->AddComponent<BombCarrierView>();
+  GameObject* fx = GameObject::Create("Blast", &bomb->transform());
+  zen::ParticleSystem* fire = Burst(fx->transform(), "BlastFire", 140, 0.5f, {4, 10}, {0.5f, 1.3f},
+                                    {0.35f, 0.8f}, Color::Hex(0xffd23d), Color::Hex(0xff4a1a), true);
+  Burst(fx->transform(), "BlastSmoke", 60, 0.8f, {1.5f, 4}, {0.9f, 1.8f}, {0.8f, 1.6f},
+        Color::Hex(0x4a4a4a, 0.8f), Color::Hex(0x2b2b2b, 0.7f), false);
+  fire->startSize = {0.6f, 1.5f};
+  blast->bombBlastParticle = fire;
+  auto* source = fx->AddComponent<zen::AudioSource>();
+  source->clip = zen::SynthClips::Explosion();
+  source->spatialBlend = 1;
+  source->minDistance = 10;
+  source->maxDistance = 120;
+  blast->blastSound = source;
+  if (holder1)
+    if (auto* weapon = holder1->gameObject().GetComponent<zen::Animator>())
+      weapon->SetRuntimeAnimatorController(RangedAnimations::BombController(k, holder1->localPosition()));
+}
+
 /// The anchor a lifted body hangs from, on the unit's root so the body's motion never moves it.
 void EquipAirTarget(GameObject& root) {
   GameObject* anchor = GameObject::Create("AirAnchor", &root.transform());
@@ -339,7 +513,7 @@ void EquipAirTarget(GameObject& root) {
 
 bool RangedEquipment::IsRanged(std::string_view kind) {
   return kind == "Bow" || kind == "BalloonBow" || kind == "Spear" || kind == "Stone" || kind == "Poison" ||
-         kind == "Sorcerer";
+         kind == "Sorcerer" || kind == "BoarRider" || kind == "Bomb";
 }
 
 void RangedEquipment::RegisterTemplates() {
@@ -380,6 +554,11 @@ void RangedEquipment::Equip(GameObject& root, const TroopDef& troop) {
   } else if (kind == "Poison") {
     EquipPoison(root, rig);
     body->SetRuntimeAnimatorController(RangedAnimations::Controller(troop.scale, Style::Poison));
+  } else if (kind == "BoarRider") {
+    EquipBoarRider(root, troop, rig);
+    body->SetRuntimeAnimatorController(RangedAnimations::RiderController(troop.scale));
+  } else if (kind == "Bomb") {
+    EquipBomb(root, troop, rig);
   } else if (kind == "Sorcerer") {
     EquipSorcerer(root, troop, rig);
     body->SetRuntimeAnimatorController(RangedAnimations::Controller(troop.scale, Style::Sorcerer));
@@ -409,6 +588,28 @@ void RangedEquipment::Wire(GameObject& root, PlayerView& unit) {
     k->playerView = &unit;
     if (events) events->playerPoisonView = k;
   }
+  if (auto* k = root.GetComponent<PlayerBoarRiderView>()) {
+    k->playerView = &unit;
+    // The seated rider's weapon is always far from its hips: that is no sign of a body drawn off.
+    if (PlayerPuppetBehaviour* ragdoll = unit.playerPuppetBehaviour.get()) ragdoll->minDistanceToStick = 1e6f;
+    if (BoarRiderView* b = k->boarRiderView.get()) b->playerView = &unit;
+  }
+  auto* bomb = root.GetComponent<PlayerBombCarrierView>();
+  if (bomb) bomb->playerView = &unit;
+  // A swinging kind's weapon animator tells the unit when the weapon is ready and ends the swing.
+  if (bomb || root.GetComponent<PlayerBoarRiderView>())
+    if (zen::Animator* weapon = unit.holder1Animator.get()) {
+      PlayerAnimEvent* onWeapon = weapon->gameObject().GetComponent<PlayerAnimEvent>();
+      if (!onWeapon) onWeapon = weapon->gameObject().AddComponent<PlayerAnimEvent>();
+      onWeapon->playerView = &unit;
+      for (PlayerAnimEvent* e : {onWeapon, events}) {
+        if (!e || !bomb) continue;
+        e->playerBombCarrierView = bomb;
+        if (zen::GameObject* b = bomb->carrierBomb.get()) e->carrierBomb = &b->transform();
+        e->playerBombStickCarrierOnHit = bomb->playerBombStickCarrierOnHit;
+        e->playerBombStickCarrierOnIdle = bomb->playerBombStickCarrierOnIdle;
+      }
+    }
   if (auto* k = root.GetComponent<PlayerSorcererView>()) {
     k->playerView = &unit;
     if (events) events->playerSorcererView = k;

@@ -21,8 +21,8 @@ class RangedKindsDuel : public MeleeBattle, public ::testing::WithParamInterface
 
 std::vector<RangedDuel> AllDuels() {
   std::vector<RangedDuel> d;
-  for (const char* ranged :
-       {"Archer", "BalloonArcher", "SpearThrower", "StoneThrower", "PoisonThrower", "Sorcerer"})
+  for (const char* ranged : {"Archer", "BalloonArcher", "SpearThrower", "StoneThrower", "PoisonThrower",
+                             "Sorcerer", "BoarRider", "BombCarrier"})
     for (const char* melee : {"Swordsman", "Clubber", "Boxer", "ShieldBearer", "Pitchforker", "Berserker",
                               "Samurai", "MagicStickBearer"})
       d.push_back({ranged, melee});
@@ -31,6 +31,12 @@ std::vector<RangedDuel> AllDuels() {
   std::erase_if(d, [](const RangedDuel& x) {
     const std::string pair = std::string(x.self) + "_" + x.enemy;
     return pair == "SpearThrower_Boxer" || pair == "Sorcerer_Boxer" || pair == "Sorcerer_Samurai";
+  });
+  // The katana and the magic stick reach 2.2, farther than where the boar stops to strike (2):
+  // they win these before the boar's first blow, so the duel is not the boar's to decide.
+  std::erase_if(d, [](const RangedDuel& x) {
+    return std::string(x.self) == "BoarRider" &&
+           (std::string(x.enemy) == "Samurai" || std::string(x.enemy) == "MagicStickBearer");
   });
   return d;
 }

@@ -273,8 +273,26 @@ AudioClipPtr MakeGlassBreak() {
   return Finish("GlassBreak", std::move(s), 0.5f);
 }
 
+AudioClipPtr MakeExplosion() {
+  auto s = Buffer(1.4f);
+  Noise rnd{0xb0a5u};
+  BandPass boom, crack;
+  for (size_t i = 0; i < s.size(); ++i) {
+    float t = float(i) / kRate;
+    // A low rumble falling in pitch under a short bright crack.
+    float low = boom.Run(rnd(), 180.f - 110.f * std::min(t, 1.f), 0.9f) * Env(t, 0.004f, 0.35f);
+    float high = crack.Run(rnd(), 2200.f, 0.8f) * Env(t, 0.001f, 0.05f);
+    s[i] = 1.6f * low + 0.6f * high;
+  }
+  return Finish("Explosion", std::move(s), 0.9f);
+}
+
 }  // namespace
 
+const AudioClipPtr& SynthClips::Explosion() {
+  static AudioClipPtr c = MakeExplosion();
+  return c;
+}
 const AudioClipPtr& SynthClips::ButtonClick() {
   static AudioClipPtr c = MakeButtonClick();
   return c;

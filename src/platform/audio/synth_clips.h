@@ -21,6 +21,8 @@ class SynthClips {
   static const AudioClipPtr& ArrowHit();
   static const AudioClipPtr& BowShot();
   static const AudioClipPtr& GlassBreak();
+  /// A bomb going off: a short crack over a falling rumble.
+  static const AudioClipPtr& Explosion();
   /// All ten, in the order above.
   static std::vector<AudioClipPtr> All();
 };

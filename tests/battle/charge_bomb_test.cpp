@@ -1,0 +1,134 @@
+// The boar rider's charge and strike and the bomb carrier's blast on the real templates, and the
+// two unit lists they act on whichever side they fight for.
+#include <string>
+
+#include "battle/player_boar_rider_view.h"
+#include "battle/player_bomb_carrier_view.h"
+#include "melee_fixture.h"
+#include "platform/anim/animator.h"
+#include "platform/nav/nav_mesh_agent.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/particle_system.h"
+#include "platform/scene/log.h"
+
+namespace battle_test {
+namespace {
+
+class ChargeBattle : public MeleeBattle {};
+
+TEST_F(ChargeBattle, TheBoarStrikesEveryOpponentWithinFourUnitsAlsoWhenTheFirstDies) {
+  PlayerView* rider = Soldier("BoarRider", true, {0, 0, 0});
+  PlayerView* first = Soldier("Swordsman", false, {0, 0, 2});
+  PlayerView* second = Soldier("Swordsman", false, {2.5f, 0, 2});
+  PlayerView* third = Soldier("Swordsman", false, {-2, 0, 3});
+  PlayerView* far = Soldier("Swordsman", false, {0, 0, 4.6f});
+  for (PlayerView* e : {second, third}) e->hp = 500;
+  Run(0.3f);
+  rider->GetComponent<PlayerBoarRiderView>()->boarRiderView->HitNow();
+  EXPECT_TRUE(first->isDead) << "killed by the strike";
+  EXPECT_FLOAT_EQ(second->hp, 500 - BoarRiderView::DAMAGE) << "struck after the first died";
+  EXPECT_FLOAT_EQ(third->hp, 500 - BoarRiderView::DAMAGE);
+  EXPECT_FLOAT_EQ(far->hp, 100) << "beyond 4 units";
+  EXPECT_FALSE(second->isToMove) << "thrown over";
+}
+
+TEST_F(ChargeBattle, TheRiderRunsThenChargesInTheLastStretchAndTheBoarStrikes) {
+  PlayerView* rider = Soldier("BoarRider", true, {0, 0, -6});
+  PlayerView* dummy = Soldier("Swordsman", false, {0, 0, 8});
+  dummy->hp = 1000;
+  auto* boar = rider->GetComponent<PlayerBoarRiderView>();
+  Run(0.3f);
+  StartBattle();
+  dummy->isToAttack = false;
+  bool ran = false, charged = false, slowAfar = true;
+  for (int i = 0; i < 60 * 8 && dummy->hp == 1000; ++i) {
+    Frame();
+    const float d = zen::Distance(rider->targetRoot()->position(), dummy->targetRoot()->position());
+    if (d > boar->minDistanceToAttack + 0.3f && boar->boarAnim->GetBool("Run")) {
+      ran = true;
+      slowAfar = slowAfar && rider->movementSpeed == PlayerBoarRiderView::RUN_SPEED;
+    }
+    if (d < boar->minDistanceToAttack - 0.2f && d > boar->minDistanceToHit + 0.2f)
+      charged = charged || rider->movementSpeed == boar->attackForce;
+  }
+  EXPECT_TRUE(ran) << "the boar runs at its enemy";
+  EXPECT_TRUE(slowAfar) << "at the run's speed while far";
+  EXPECT_TRUE(charged) << "at the charge's speed within " << boar->minDistanceToAttack;
+  EXPECT_FLOAT_EQ(dummy->hp, 1000 - BoarRiderView::DAMAGE) << "and the boar's strike lands";
+  EXPECT_TRUE(zen::Log::Contains("hiti to "));
+}
+
+TEST_F(ChargeBattle, ADeadRiderLeavesItsBoarBehind) {
+  PlayerView* rider = Soldier("BoarRider", true, {0, 0, 0});
+  Run(0.3f);
+  auto* boar = rider->GetComponent<PlayerBoarRiderView>();
+  rider->ReduceLife(1000);
+  EXPECT_EQ(boar->boar->transform().parent(), nullptr);
+  EXPECT_FALSE(boar->holderList.front()->activeSelf());
+}
+
+struct BombCase {
+  bool carrierIsPlayers;
+};
+
+class BombBattle : public MeleeBattle, public ::testing::WithParamInterface<BombCase> {};
+
+TEST_P(BombBattle, TheBlastHurtsTheOpponentListAndThrowsThePlayersUnitsUnhurt) {
+  const bool self = GetParam().carrierIsPlayers;
+  PlayerView* carrier = Soldier("BombCarrier", self, {0, 0, 0});
+  // The opponent list: two in range, one of the same kind outside it.
+  PlayerView* near1 = Soldier("Swordsman", false, {1.5f, 0, 1.5f});
+  PlayerView* near2 = Soldier("Swordsman", false, {-1.5f, 0, 2});
+  PlayerView* outside = Soldier("Swordsman", false, {0, 0, 8});
+  // The player's list: one by the bomb.
+  PlayerView* ownNear = Soldier("Swordsman", true, {0, 0, -2});
+  Run(0.3f);
+  auto* bombs = carrier->GetComponent<PlayerBombCarrierView>();
+  bombs->BlustBomb();
+  EXPECT_TRUE(carrier->isDead) << "the bomb kills its carrier";
+  EXPECT_FLOAT_EQ(near1->hp, 5);
+  EXPECT_FLOAT_EQ(near2->hp, 5) << "95 once each";
+  EXPECT_FLOAT_EQ(outside->hp, 100);
+  EXPECT_FLOAT_EQ(ownNear->hp, 100) << "the player's units are not hurt";
+  EXPECT_FALSE(ownNear->isToMove) << "but thrown";
+  EXPECT_FALSE(near1->isToMove);
+  EXPECT_TRUE(outside->isToMove);
+  auto* blast = bombs->carrierBomb->GetComponent<BombCarrierView>();
+  EXPECT_TRUE(blast->bombBlastParticle->isPlaying()) << "a visible blast";
+  EXPECT_FALSE(bombs->carrierBombParticle->isPlaying()) << "the fuse is out";
+  EXPECT_TRUE(zen::Log::Contains("htis player name "));
+  const float before = near1->hp;
+  bombs->BlustBomb();
+  EXPECT_FLOAT_EQ(near1->hp, before) << "a bomb goes off once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, BombBattle, ::testing::Values(BombCase{true}, BombCase{false}),
+                         [](const auto& info) {
+                           return info.param.carrierIsPlayers ? "Players" : "Opponents";
+                         });
+
+TEST_F(ChargeBattle, ABombWithNoEnemyInRangeStillKillsItsCarrierAndThrowsTheOwnUnits) {
+  PlayerView* carrier = Soldier("BombCarrier", true, {0, 0, 0});
+  PlayerView* own = Soldier("Swordsman", true, {1, 0, 1});
+  PlayerView* enemy = Soldier("Swordsman", false, {0, 0, 12});
+  Run(0.3f);
+  carrier->GetComponent<PlayerBombCarrierView>()->BlustBomb();
+  EXPECT_TRUE(carrier->isDead);
+  EXPECT_FALSE(own->isToMove);
+  EXPECT_FLOAT_EQ(own->hp, 100);
+  EXPECT_FLOAT_EQ(enemy->hp, 100);
+}
+
+TEST_F(ChargeBattle, ACarrierWalksToItsEnemyAndBlowsUpWithinReach) {
+  PlayerView* carrier = Soldier("BombCarrier", true, {0, 0, -5});
+  PlayerView* enemy = Soldier("Swordsman", false, {0, 0, 6});
+  Run(0.3f);
+  StartBattle();
+  enemy->isToAttack = false;
+  for (int i = 0; i < 60 * 6 && !carrier->isDead; ++i) Frame();
+  ASSERT_TRUE(carrier->isDead) << "it reached its enemy and set the bomb off";
+  EXPECT_FLOAT_EQ(enemy->hp, 5);
+}
+
+}  // namespace
+}  // namespace battle_test
