@@ -10,7 +10,7 @@ class BattleDemo {
   /// Spacing of the line's points; above the drawing's sampling distance so every point counts.
   static constexpr float POINT_SPACING = 0.8f;
   /// Widest the line gets on either side of the centre.
-  static constexpr float HALF_WIDTH = 9;
+  static constexpr float HALF_WIDTH = 7;
 
   /// Registers the steps "deploy_line" and "report" and offers the demo scenario (idempotent).
   static void Register();

@@ -31,11 +31,15 @@ using zen::GameObject;
 using zen::Vec2;
 using zen::Vec3;
 
-// The drawing view: the rig pivots on the near edge of the enemy's ground and the camera looks
-// down on the drawing area at 45 degrees.
-constexpr Vec3 PREGAME_RIG_POSITION{0, 0, 1};
-constexpr Vec3 PREGAME_RIG_ANGLES{45, 0, 0};
-constexpr Vec3 PREGAME_CAMERA_POSITION{0, 0, -19.8f};
+// The drawing view: from high and far back the whole drawing area fits the band between the top
+// bar and the buttons of a portrait screen (its near edge is no wider on screen than its far edge
+// by much), with the enemy's army above it.
+constexpr Vec3 PREGAME_RIG_POSITION{0, 0, -1.5f};
+constexpr Vec3 PREGAME_RIG_ANGLES{42, 0, 0};
+constexpr Vec3 PREGAME_CAMERA_POSITION{0, 0, -40};
+// The battle camera's lens: with the battle pose about 37 m from the fight, 45 degrees (vertical)
+// shows a soldier some 55 px tall on a 960 px screen and the whole fight across its width.
+constexpr float MAIN_CAMERA_FIELD_OF_VIEW = 45;
 
 constexpr int SPECTATOR_CANVAS_ORDER = 5;
 
@@ -99,6 +103,7 @@ Cam::CameraController* BuildCameraRigs(Controller& hub) {
   camGo->transform().SetLocalRotation(zen::Quat{});
   zen::Camera* mainCamera = camGo->GetComponent<zen::Camera>();
   if (!mainCamera) mainCamera = camGo->AddComponent<zen::Camera>();
+  mainCamera->SetFieldOfView(MAIN_CAMERA_FIELD_OF_VIEW);
   PanZoom* zoom = camGo->AddComponent<PanZoom>();
   zoom->mainCamera = mainCamera;
 

@@ -1,6 +1,10 @@
 // Ink drawing through the real pointer path: point spacing, the two budgets, strokes that end
 // while the finger is down, the drawing area and touches over the interface.
+#include <algorithm>
+
 #include "levels_fixture.h"
+#include "platform/canvas/rect_transform.h"
+#include "util/game_behaviour.h"
 
 class DrawingTest : public LevelsFixture {};
 
@@ -121,4 +125,65 @@ TEST_F(DrawingTest, TheVideoAddsThreeTotalInkOnlyWhenEarned) {
   EXPECT_EQ(Drawing().totalAvailableInk, 7);
   EXPECT_EQ(Button(0).currentInk, Button(0).maxInk) << "the buttons' ink is not raised";
   EXPECT_TRUE(Drawing().startDrawing);
+}
+
+// The drawing area is what a finger can reach: every point of it shows on screen between the
+// top bar and the buttons, away from every element of the interface, and a touch there lands on
+// that very point of the ground.
+TEST_F(DrawingTest, TheWholeDrawingAreaIsOnScreenAboveTheButtons) {
+  StartPreGame();
+  Run(1);  // the deploy bar and the buttons have come in
+  DrawController& d = Drawing();
+  const float x0 = std::min(d.minXToDraw, -d.minXToDraw), x1 = -x0;
+  const float z0 = std::min(d.minZToDraw, d.maxZToDraw), z1 = std::max(d.minZToDraw, d.maxZToDraw);
+  float buttonsTop = 0;
+  for (const char* name : {"UndoButton", "ClearButton", "GoButton"}) {
+    zen::GameObject* b = zen::GameObject::Find(name);
+    ASSERT_TRUE(b && b->activeInHierarchy()) << name;
+    zen::Vec3 corners[4];
+    b->GetComponent<zen::RectTransform>()->GetWorldCorners(corners);
+    for (const zen::Vec3& c : corners) buttonsTop = std::max(buttonsTop, c.y);
+  }
+  const float w = float(zen::Screen::width()), h = float(zen::Screen::height());
+  constexpr int N = 8;
+  for (int i = 0; i <= N; ++i)
+    for (int j = 0; j <= N; ++j) {
+      zen::Vec3 p{x0 + (x1 - x0) * i / N, 0, z0 + (z1 - z0) * j / N};
+      zen::Vec2 s = ScreenOf(p);
+      SCOPED_TRACE(testing::Message()
+                   << "ground point " << p.x << ", " << p.z << " at " << s.x << ", " << s.y);
+      EXPECT_GT(s.x, 4);
+      EXPECT_LT(s.x, w - 4);
+      EXPECT_GT(s.y, buttonsTop + 8) << "behind the undo, clear and go buttons";
+      EXPECT_LT(s.y, h - 4);
+      EXPECT_FALSE(GameBehaviour::IsPointerOverUIObject(d.canvas.get(), s)) << "under the interface";
+      zen::Vec3 q = d.GetPosition(s);
+      EXPECT_NEAR(q.x, p.x, 0.05f);
+      EXPECT_NEAR(q.z, p.z, 0.05f);
+    }
+}
+
+// A stroke around the whole area: every point of it spends one ink and stands one soldier there.
+TEST_F(DrawingTest, EveryPointOfAStrokeAroundTheAreaBecomesASoldier) {
+  zen::Prefs::SetInt("Level_key", 11);  // ink enough for the swordsman's whole button
+  StartPreGame();
+  Run(1);
+  ASSERT_TRUE(Choose(0));
+  Frame();
+  DrawController& d = Drawing();
+  const float x0 = std::min(d.minXToDraw, -d.minXToDraw), x1 = -x0;
+  const float z0 = std::min(d.minZToDraw, d.maxZToDraw), z1 = std::max(d.minZToDraw, d.maxZToDraw);
+  std::vector<zen::Vec3> path;
+  for (int i = 0; i <= 6; ++i) path.push_back({x0 + (x1 - x0) * i / 6, 0, z0});
+  for (int i = 6; i >= 0; --i) path.push_back({x0 + (x1 - x0) * i / 6, 0, z1});
+  ASSERT_LE(int(path.size()), Button(0).currentInk);
+  const int inkBefore = d.totalInkUsed;
+  DrawStroke(path);
+  ASSERT_EQ(Players().selfPlayers.size(), path.size()) << "no point of the stroke is lost";
+  EXPECT_EQ(d.totalInkUsed - inkBefore, int(path.size()));
+  for (size_t i = 0; i < path.size(); ++i) {
+    zen::Vec3 at = Players().selfPlayers[i]->transform().position();
+    EXPECT_NEAR(at.x, path[i].x, 0.05f) << "soldier " << i;
+    EXPECT_NEAR(at.z, path[i].z, 0.05f) << "soldier " << i;
+  }
 }
