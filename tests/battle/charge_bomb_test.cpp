@@ -1,7 +1,9 @@
-// The boar rider's charge and strike and the bomb carrier's blast on the real templates, and the
-// two unit lists they act on whichever side they fight for.
+// The boar rider's charge and strike and the bomb carrier's blast on the real templates, the two
+// unit lists they act on whichever side they fight for, and the debug tools.
 #include <string>
+#include <vector>
 
+#include "battle/debug_level.h"
 #include "battle/player_boar_rider_view.h"
 #include "battle/player_bomb_carrier_view.h"
 #include "melee_fixture.h"
@@ -128,6 +130,53 @@ TEST_F(ChargeBattle, ACarrierWalksToItsEnemyAndBlowsUpWithinReach) {
   for (int i = 0; i < 60 * 6 && !carrier->isDead; ++i) Frame();
   ASSERT_TRUE(carrier->isDead) << "it reached its enemy and set the bomb off";
   EXPECT_FLOAT_EQ(enemy->hp, 5);
+}
+
+}  // namespace
+}  // namespace battle_test
+
+// ---- Debug tools ---------------------------------------------------------------------------------
+
+namespace battle_test {
+namespace {
+
+struct PriorityCase {
+  std::vector<int> set;  // flags set, by index
+  int shown;             // the opponent shown, -1 none
+};
+
+class DebugLevelOrder : public BattleFixture, public ::testing::WithParamInterface<PriorityCase> {};
+
+TEST_P(DebugLevelOrder, ShowsOnlyTheFirstFlaggedOpponentInItsOrder) {
+  zen::GameObject* go = zen::GameObject::Create("DebugLevel");
+  go->SetActive(false);
+  auto* level = go->AddComponent<DebugLevel>();
+  for (int i = 0; i < DebugLevel::COUNT; ++i)
+    level->opponents[size_t(i)] = zen::GameObject::Create("Opponent");
+  for (int i : GetParam().set) *level->flags()[size_t(i)] = true;
+  go->SetActive(true);
+  for (int i = 0; i < DebugLevel::COUNT; ++i)
+    EXPECT_EQ(level->opponents[size_t(i)]->activeSelf(), i == GetParam().shown) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, DebugLevelOrder,
+                         ::testing::Values(PriorityCase{{}, -1},
+                                           PriorityCase{{2, 5}, 2},  // stoner before archer
+                                           PriorityCase{{12}, 12}, PriorityCase{{11, 0, 7}, 0},
+                                           PriorityCase{{9, 10}, 9}));
+
+TEST_F(ChargeBattle, PlayerDebugPushesItsUnitOverAndLetsAPartWithoutAMuscleBeJustPushed) {
+  PlayerView* v = Soldier("Clubber", false, {0, 0, 0});
+  Run(0.3f);
+  zen::GameObject* go = zen::GameObject::Create("PlayerDebug");
+  auto* debug = go->AddComponent<PlayerDebug>();
+  debug->playerView = v;
+  debug->force = 250;
+  debug->rb2 = v->rb.get();  // the unit's body: no muscle of the ragdoll
+  debug->trigger = true;
+  Frame();
+  EXPECT_FALSE(debug->trigger) << "pushes once";
+  EXPECT_FALSE(v->isToMove) << "pushed over";
 }
 
 }  // namespace
