@@ -51,7 +51,7 @@ void LevelController::LoadLevel() {
       i = lastLevelIndex;
     } else {
       isPlayingRandomLevel = true;
-      i = zen::Random::Range(0, maxLevel);
+      i = RandomLevelIndex();
     }
   }
   currentLevelName = std::to_string(i);
@@ -72,6 +72,8 @@ void LevelController::LoadLevel() {
     if (!surface->BuildNavMesh())
       zen::Log::Warning("LevelController: the battlefield's navigation bake failed");
 }
+
+int LevelController::RandomLevelIndex() const { return zen::Random::Range(0, maxLevel); }
 
 bool LevelController::IsLocked(const DeployButtonView& view) const {
   return !StoreManager::IsPurchased(ItemId(view.index));

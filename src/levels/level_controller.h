@@ -51,6 +51,8 @@ class LevelController : public zen::Behaviour {
   int GetCurrentLevelIndex() const;
   /// Loads and creates the current level's template at (0, 0, 30).
   void LoadLevel();
+  /// The template played past the last one: any of the maxLevel templates, each equally likely.
+  int RandomLevelIndex() const;
   /// Whether the troop type of `view` is not owned.
   bool IsLocked(const DeployButtonView& view) const;
   /// Gives one "item_" + (index + 1) for indices up to 7; larger ones are left to the shop.

@@ -40,6 +40,53 @@ TEST_F(LevelControllerTest, PastTheLastTemplateARandomOneIsPlayedUnlessAnUndecid
   }
 }
 
+TEST_F(LevelControllerTest, TheRandomLevelIsEveryTemplateAlikeTheLastOneIncluded) {
+  StartGame();
+  const int templates = Levels().maxLevel;
+  ASSERT_GT(templates, 1);
+  std::vector<int> seen(size_t(templates), 0);
+  const int draws = 100 * templates;
+  for (int k = 0; k < draws; ++k) {
+    const int i = Levels().RandomLevelIndex();
+    ASSERT_GE(i, 0);
+    ASSERT_LT(i, templates);
+    ++seen[size_t(i)];
+  }
+  // About 100 draws each; below 50 or above 150 is more than five standard deviations off.
+  for (int i = 0; i < templates; ++i) {
+    EXPECT_GT(seen[size_t(i)], 50) << "template " << i << " of " << templates;
+    EXPECT_LT(seen[size_t(i)], 150) << "template " << i << " of " << templates;
+  }
+}
+
+TEST_F(LevelControllerTest, OnlyAWonBattleRaisesTheStoredLevel) {
+  struct Case {
+    bool win;
+    int after;
+  } cases[] = {{false, 3}, {true, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.win ? "victory" : "defeat");
+    zen::Prefs::SetInt("Level_key", 3);
+    StartPreGame();
+    DrawStroke(Row(2));
+    ASSERT_EQ(Players().selfPlayers.size(), 2u);
+    ASSERT_TRUE(Press("GoButton"));
+    Run(0.2f);
+    auto kill = [](std::vector<zen::Ref<PlayerView>> side) {
+      for (auto& u : side)
+        if (u) u->Dead();
+    };
+    kill(c.win ? Players().opponentPlayerViews : Players().selfPlayers);
+    ASSERT_TRUE(GlobalData::isGameOver);
+    EXPECT_EQ(Hub().battleController->selfVictory, c.win);
+    EXPECT_EQ(zen::Prefs::GetInt("Level_key"), c.after);
+    // The other side dying after the end (bodies falling off the field) changes nothing.
+    kill(c.win ? Players().selfPlayers : Players().opponentPlayerViews);
+    Run(0.5f);
+    EXPECT_EQ(zen::Prefs::GetInt("Level_key"), c.after);
+  }
+}
+
 TEST_F(LevelControllerTest, TheArmySizePlusExtraIsTheTotalInk) {
   StartPreGame();  // level 0: three swordsmen and the default extra of one
   EXPECT_EQ(Levels().currentLevelView->opponentSize, 4);
