@@ -1,6 +1,7 @@
 // BattleDemo: the game's own demo (--demo): the current level played through the real input path:
-// press play, draw a line of every unlocked troop type across the field, press go, and report the
-// battle (units alive per side every second) and its result on stdout.
+// press play, draw a line of every unlocked troop type across the field ("deploy_line"; the soak also
+// has "deploy_random", a seeded scribble of random troop types), press go, and report the battle
+// (units alive per side every second) and its result on stdout.
 #pragma once
 
 class BattleDemo {
@@ -12,7 +13,8 @@ class BattleDemo {
   /// Widest the line gets on either side of the centre.
   static constexpr float HALF_WIDTH = 7;
 
-  /// Registers the steps "deploy_line" and "report" and offers the demo scenario (idempotent).
+  /// Registers the steps "deploy_line", "deploy_random" and "report" and offers the demo scenario
+  /// (idempotent).
   static void Register();
   /// The demo's steps as JSON.
   static const char* Scenario();
