@@ -243,6 +243,9 @@ int main(int argc, char** argv) {
   setenv("ZEN_ASSETS", o.assets.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // The software renderer starts a thread per core in every game; with a job per core they would
+  // only contend.
+  setenv("LP_NUM_THREADS", "1", 0);
 
   // How many level templates and troop types the game has.
   int levels = 0, troops = 0;
