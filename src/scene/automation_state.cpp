@@ -8,11 +8,15 @@
 #include "platform/sdk/sdk.h"
 #include "scene/house_video.h"
 #include "services/ad_service.h"
+#include "services/rate_service.h"
+#include "services/social_service.h"
 #include "services/sound_manager.h"
 #include "ui/incentive_pop_up.h"
 #include "ui/pop_up.h"
+#include "ui/social_panel.h"
 #include "ui/ui.h"
 #include "ui/ui_game_over.h"
+#include "ui/ui_menu.h"
 
 namespace {
 
@@ -97,6 +101,23 @@ void DescribeGameState(nlohmann::json& s) {
     recorded.push_back({{"channel", e.channel}, {"name", e.name}, {"params", params}});
   }
   s["analyticsRecorded"] = recorded;
+
+  nlohmann::json menu = nullptr;
+  if (UIMenu* m = UIMenu::Instance.get()) {
+    menu = {{"shown", m->gameObject().activeInHierarchy()},
+            {"level", TextOf(m->currentLevel)},
+            {"settingsOpen", m->settingsMoreButton && m->settingsMoreButton->activeSelf()},
+            {"rateButton", m->rateButton && m->rateButton->activeSelf()},
+            {"shopPanel", m->shopRectTransform && m->shopRectTransform->gameObject().activeSelf()}};
+  }
+  s["menu"] = menu;
+  RateService* rate = RateService::Instance.get();
+  s["ratePrompt"] = {{"open", rate && rate->isOpen}, {"rated", RateService::IsAlreadyRated()}};
+  SocialPanel* panel = SocialPanel::Instance.get();
+  s["socialPanel"] = {
+      {"open", panel && panel->isOpen()},
+      {"view", panel && panel->view() == SocialPanel::View::Achievements ? "achievements" : "leaderboard"}};
+  s["lastShared"] = SocialService::lastSharedPath;
 }
 
 void RegisterGameAutomationState() { zen::Automation::RegisterState("game", DescribeGameState); }

@@ -81,13 +81,13 @@ zen::Text* Label(const char* name, Transform* parent, Vec2 size, Vec2 pos, const
 zen::Button* RaisedButton(const char* name, Transform* parent, Vec2 size, Vec2 pos, Color color,
                           const std::string& text, int fontSize) {
   RectTransform* root = Rect(name, parent, size, pos);
-  zen::Image* base = Box("Base", &root->transform(), size, {0, -6},
-                         Color(color.r * 0.72f, color.g * 0.72f, color.b * 0.72f, 1), size.y * 0.32f);
-  base->raycastTarget = false;
-  zen::Image* face = root->gameObject().AddComponent<zen::Image>();
-  face->color = color;
-  face->shape = zen::ImageShape::RoundedRect;
-  face->radius = size.y * 0.32f;
+  // The root is the darker base (and the touch target); the face sits on it, raised.
+  zen::Image* base = root->gameObject().AddComponent<zen::Image>();
+  base->color = Color(color.r * 0.72f, color.g * 0.72f, color.b * 0.72f, 1);
+  base->shape = zen::ImageShape::RoundedRect;
+  base->radius = size.y * 0.32f;
+  zen::Image* face = Box("Face", &root->transform(), size - Vec2{0, 6}, {0, 3}, color, size.y * 0.32f);
+  face->raycastTarget = false;
   zen::Button* b = root->gameObject().AddComponent<zen::Button>();
   zen::Text* label = Label("Label", &root->transform(), size, {0, 2}, text, fontSize, kWhite);
   label->effect = zen::TextEffect::Shadow;

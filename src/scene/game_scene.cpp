@@ -30,15 +30,17 @@
 #include "scene/battle_scene.h"
 #include "scene/house_video.h"
 #include "scene/levels_scene.h"
+#include "scene/menu_builder.h"
 #include "services/ad_service.h"
 #include "services/analytics_service.h"
+#include "services/social_service.h"
 #include "services/sound_manager.h"
 #include "ui/incentive_pop_up.h"
 #include "ui/pop_up.h"
-#include "ui/start_page.h"
 #include "ui/ui.h"
 #include "ui/ui_button.h"
 #include "ui/ui_message.h"
+#include "ui/ui_sound.h"
 #include "util/effect_controller.h"
 
 namespace {
@@ -128,27 +130,6 @@ zen::Canvas* MakeCanvas(const char* name, Transform* parent, int sortOrder) {
   c->matchWidthOrHeight = 0.5f;
   c->gameObject().AddComponent<zen::GraphicRaycaster>();
   return c;
-}
-
-// The start page: the title and the big play button, as a template built once per run.
-void BuildStartPage(GameObject& root) {
-  zen::RectTransform* rt = Stretch(root.AddComponent<zen::RectTransform>());
-  Transform* t = &rt->transform();
-  root.AddComponent<StartPage>();
-  zen::Text* title = Label("Title", t, {680, 180}, {0, 360}, "ZENTRILO", 120, kTitle);
-  title->effect = zen::TextEffect::Outline;
-  title->effectColor = kInk;
-  title->effectDistance = {4, -4};
-  Label("Subtitle", t, {680, 80}, {0, 250}, "DRAW YOUR ARMY", 40, kInk);
-  LabelledButton play = MakeButton("PlayButton", t, {440, 170}, {0, -330}, kGo, "PLAY", 84);
-  UIButton* ops = play.button->gameObject().AddComponent<UIButton>();
-  play.button->AddPersistentListener(ops, &UIButton::Play);
-}
-
-GameObject* StartPageTemplate() {
-  if (!zen::Resources::IsRegistered(START_PAGE_PATH))
-    zen::Resources::Register(START_PAGE_PATH, BuildStartPage);
-  return zen::Resources::Load(START_PAGE_PATH);
 }
 
 void BuildWorldView() {
@@ -306,7 +287,7 @@ UI* BuildPages() {
   UI* ui = go->AddComponent<UI>();
   zen::Canvas* canvas = MakeCanvas("UICanvas", &go->transform(), kPagesOrder);
   ui->UICanvas = canvas;
-  GameObject* start = StartPageTemplate();
+  GameObject* start = MenuBuilder::MenuTemplate();
   ui->menuPrefab = start;
   ui->pages = {ui->menuPrefab};
   if (start) {
@@ -340,7 +321,12 @@ void BuildServices() {
   go->SetActive(false);
   go->AddComponent<AnalyticsService>();
   go->AddComponent<AdService>();
+  go->AddComponent<SocialService>();
+  go->AddComponent<PushNotification>();
   go->SetActive(true);
+  // The permission bridge outlives the scene; the copy of every later scene removes itself.
+  GameObject* native = GameObject::Create("NativeActivity");
+  native->AddComponent<NativeActivity>();
 }
 
 void BuildEconomy() {
@@ -357,6 +343,10 @@ void BuildEconomy() {
 // The economy's calls into the loader and the sounds; each looks its target up when it is made.
 void InstallEconomyHooks() {
   auto& h = EconomyHooks::Get();
+  h.reportScore = [](int score) { SocialService::SetScore(score); };
+  h.initAds = [] {
+    if (AdService* a = AdService::Instance.get()) a->Init();
+  };
   h.showLoader = [] {
     if (LoaderService* l = LoaderService::Instance.get()) l->Show();
   };
@@ -405,8 +395,11 @@ void BuildGameScene(zen::World& world) {
   BuildIncentivePopUp(&ui->transform());
   BuildMessage(&ui->transform());
   BuildLoader(&ui->transform());
+  MenuBuilder::BuildRatePrompt(&ui->transform());
+  MenuBuilder::BuildSocialPanel(&ui->transform());
 
   InstallEconomyHooks();
   HouseVideo::Install();
+  SoundManager::updateSoundIcon = [](bool on) { UISound::UpdateSoundIcon(on); };
   RegisterGameAutomationState();
 }

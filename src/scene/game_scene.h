@@ -10,6 +10,3 @@ inline constexpr int GAME_SCENE = 0;
 
 /// Builds the game scene into `world`; register it with Application::RegisterScene(0, BuildGameScene).
 void BuildGameScene(zen::World& world);
-
-/// Resource path of the start page template.
-inline constexpr const char* START_PAGE_PATH = "UI/Pages/Start";

@@ -1,5 +1,6 @@
 #include "ui/ui_button.h"
 
+#include "core/constant.h"
 #include "core/controller.h"
 #include "core/game_controller.h"
 #include "core/global_data.h"
@@ -12,13 +13,19 @@
 #include "levels/level_controller.h"
 #include "levels/player_controller.h"
 #include "platform/scene/log.h"
+#include "platform/sdk/sdk.h"
 #include "services/ad_service.h"
 #include "services/analytics_service.h"
+#include "services/rate_service.h"
+#include "services/social_service.h"
 #include "services/sound_manager.h"
 #include "ui/incentive_pop_up.h"
 #include "ui/pop_up.h"
+#include "ui/ui.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_game_over.h"
+#include "ui/ui_menu.h"
+#include "ui/ui_sound.h"
 
 namespace {
 GameController* Flow() {
@@ -220,4 +227,73 @@ void UIButton::DeactiveButton(zen::GameObject* g) {
 
 void UIButton::DisableButton(zen::GameObject* b) {
   if (b) b->SetActive(false);
+}
+
+void UIButton::Settings() {
+  if (UIMenu* m = UIMenu::Instance.get()) m->OpenSettingsButton();
+  ButtonSound();
+}
+
+void UIButton::CloseSettingsButton() {
+  if (UIMenu* m = UIMenu::Instance.get()) m->CloseSettingsButton();
+}
+
+void UIButton::ShowHome() {
+  if (UIMenu* m = UIMenu::Instance.get()) m->ShowHome();
+}
+
+void UIButton::ToggleSound() {
+  SoundManager* s = SoundManager::Instance.get();
+  if (!s) return;
+  zen::Ref<SoundManager> ref(s);
+  s->ToggleSound([ref](bool on) {
+    if (ref) ref->PlaySound(ref->button.get());
+    UISound::UpdateSoundIcon(on);
+  });
+}
+
+void UIButton::OpenShop() {
+  ButtonSound();
+  if (UIMenu* m = UIMenu::Instance.get()) m->OpenShop();
+}
+
+void UIButton::CloseShop() {
+  ButtonSound();
+  if (UIMenu* m = UIMenu::Instance.get()) m->CloseShop();
+}
+
+void UIButton::Purchase() {
+  GlobalData::isInPurchasePage = true;
+  if (UI* ui = UI::Instance.get()) ui->Show(ui->purchasePrefab.get(), true, true);
+}
+
+void UIButton::Achievements() {
+  ButtonSound();
+  SocialService::ShowAchievement();
+}
+
+void UIButton::Leaderboard() {
+  ButtonSound();
+  SocialService::ShowLeaderBoard();
+}
+
+void UIButton::Share() {
+  AnalyticsService::Report(AnalyticsService::SHARE_BUTTON_CLICKED);
+  ButtonSound();
+  if (SocialService* s = SocialService::Instance.get()) s->Share(true);
+}
+
+void UIButton::Rate() {
+  AnalyticsService::Report(AnalyticsService::RATE_CLICKED);
+  ButtonSound();
+  RateService::SetFlagToRate();
+  if (UIMenu* m = UIMenu::Instance.get()) m->HideRateButton();
+  std::string url = RateService::GetURL();
+  if (!url.empty()) zen::Sdk::openUrl().Open(url);
+}
+
+void UIButton::Like() {
+  AnalyticsService::Report(AnalyticsService::LIKE_CLICKED);
+  ButtonSound();
+  zen::Sdk::openUrl().Open(CONSTANT::SOCIAL_PAGE_LINK);
 }

@@ -42,6 +42,27 @@ class UIButton : public zen::Behaviour {
   /// The back action of the navigation.
   void Back();
 
+  // Menu, settings and social.
+  /// Toggles the menu's settings group; sound.
+  void Settings();
+  void CloseSettingsButton();
+  void ShowHome();
+  /// Switches the sound effects on or off, remembered across runs.
+  void ToggleSound();
+  /// The menu's shop panel; sound.
+  void OpenShop();
+  void CloseShop();
+  /// The character shop page.
+  void Purchase();
+  void Achievements();
+  void Leaderboard();
+  /// Shares a screenshot.
+  void Share();
+  /// Remembers the rating, hides the rate button and opens the store page.
+  void Rate();
+  /// Opens the game's social page.
+  void Like();
+
   // Coins and rewarded videos.
   /// Coins +50 and the notice "50 COINS!".
   void GiveCoin();

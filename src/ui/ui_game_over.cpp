@@ -15,9 +15,12 @@
 #include "platform/prefs/prefs.h"
 #include "platform/scene/routine.h"
 #include "platform/scene/time.h"
+#include "services/rate_service.h"
+#include "services/social_service.h"
 #include "services/sound_manager.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_game_currency_balance.h"
+#include "ui/ui_game_over_score.h"
 #include "util/actions.h"
 
 namespace {
@@ -91,6 +94,8 @@ void UIGameOver::OnEnable() {
     Show(skipLevelButton, true);
     Show(retryLevelButton, true);
   }
+  RateService* rate = RateService::Instance.get();
+  if (rate && rate->IsToShowDailyRating()) rate->ShowRatingPopUp();
 }
 
 void UIGameOver::ShowWinStuffs() {
@@ -108,6 +113,12 @@ void UIGameOver::ShowWinStuffs() {
     }
   }
   totalScore = ScoreManager::score;
+  // A victory is where a best score is recorded (and reaches the leaderboard) and achievements met.
+  if (ScoreManager* s = ScoreManager::Instance.get()) {
+    s->SetBestScore([](bool) {});
+    UIGameOverScore::UpdateBestScore(s->GetBestScore());
+  }
+  SocialService::UnlockAchievement();
   StartCoroutine(ShowStar());
   StartCoroutine(CountScore());
   if (SoundManager* m = Sound()) m->HapticSuccess();

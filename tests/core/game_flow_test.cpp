@@ -18,7 +18,7 @@ TEST_F(GameFlowTest, SceneStartsOnTheMenuWithItsHub) {
   ASSERT_TRUE(Controller::self);
   EXPECT_TRUE(Controller::self->gameController);
   EXPECT_TRUE(Controller::self->effectController);
-  EXPECT_EQ(UI::Instance->currentPageName(), "Start");
+  EXPECT_EQ(UI::Instance->currentPageName(), "Menu");
   EXPECT_TRUE(Hittable("PlayButton"));
   EXPECT_FALSE(PopUp::Instance->IsOpen());
   EXPECT_FALSE(IncentivePopUp::Instance->IsOpen());

@@ -178,7 +178,7 @@ TEST_F(BackTest, CancellingTheExitPromptLeavesEverythingAsItWas) {
   EXPECT_FALSE(popUp().canvas->gameObject().activeSelf());
   EXPECT_FALSE(zen::Application::isQuitRequested());
   EXPECT_TRUE(Hittable("PlayButton"));
-  EXPECT_EQ(UI::Instance->currentPageName(), "Start");
+  EXPECT_EQ(UI::Instance->currentPageName(), "Menu");
 }
 
 TEST_F(BackTest, ConfirmingTheExitPromptQuits) {
@@ -230,7 +230,7 @@ TEST_F(BackTest, OnTheShopPageItReloadsTheScene) {
   Run(1.f);
   EXPECT_EQ(loads, 1);
   EXPECT_FALSE(PopUp::Instance->IsOpen());
-  EXPECT_EQ(UI::Instance->currentPageName(), "Start");
+  EXPECT_EQ(UI::Instance->currentPageName(), "Menu");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/scene/random.h"
 #include "platform/scene/time.h"
 #include "platform/sdk/ads_sdk.h"
+#include "platform/sdk/share_service.h"
 
 namespace zen {
 namespace {
@@ -198,6 +199,9 @@ int RunMain(int argc, char** argv) {
     return 2;
   }
   if (!opts->ads.empty()) DesktopAdsSdk::SetMode(opts->ads);
+  // Shared pictures go to the pictures folder, else the data dir; a headless run opens no viewer.
+  DesktopShareService::fallbackDir = dir;
+  if (opts->headless) DesktopShareService::openAfterSaving = false;
   Application app(*opts);
   return app.Run();
 }

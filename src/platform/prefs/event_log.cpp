@@ -100,6 +100,88 @@ std::vector<LoggedEvent> EventLog::Last(int count) {
   return out;
 }
 
+namespace {
+
+constexpr const char* kSocialTables =
+    "CREATE TABLE IF NOT EXISTS leaderboard(id INTEGER PRIMARY KEY, board TEXT NOT NULL, score INTEGER NOT "
+    "NULL, "
+    "time TEXT NOT NULL) STRICT;"
+    "CREATE TABLE IF NOT EXISTS achievements(id TEXT PRIMARY KEY NOT NULL, percent REAL NOT NULL, time TEXT "
+    "NOT NULL) "
+    "STRICT";
+
+sqlite3* SocialDb() {
+  sqlite3* db = prefs_internal::CurrentDb();
+  if (db && sqlite3_exec(db, kSocialTables, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    LogError(db, "create the leaderboard tables");
+    return nullptr;
+  }
+  return db;
+}
+
+// Runs one statement with text/int/real bindings; `row` sees each result row.
+template <class Bindings, class Row>
+bool Run(const char* sql, Bindings bind, Row row) {
+  sqlite3* db = SocialDb();
+  if (!db) return false;
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
+    LogError(db, "use the leaderboard");
+    return false;
+  }
+  bool ok = bind(s);
+  int rc = SQLITE_DONE;
+  while (ok && (rc = sqlite3_step(s)) == SQLITE_ROW) row(s);
+  ok = ok && rc == SQLITE_DONE;
+  if (!ok) LogError(db, "use the leaderboard");
+  sqlite3_finalize(s);
+  return ok;
+}
+
+}  // namespace
+
+bool LocalSocialRecords::AddScore(const std::string& board, int64_t score) {
+  return Run(
+      "INSERT INTO leaderboard(board, score, time) VALUES(?1, ?2, ?3)",
+      [&](sqlite3_stmt* s) {
+        return Bind(s, 1, board) && sqlite3_bind_int64(s, 2, score) == SQLITE_OK && Bind(s, 3, UtcNow());
+      },
+      [](sqlite3_stmt*) {});
+}
+
+std::vector<LocalSocialRecords::Score> LocalSocialRecords::Top(const std::string& board, int count) {
+  std::vector<Score> out;
+  Run(
+      "SELECT score, time FROM leaderboard WHERE board = ?1 ORDER BY score DESC, id LIMIT ?2",
+      [&](sqlite3_stmt* s) { return Bind(s, 1, board) && sqlite3_bind_int(s, 2, count) == SQLITE_OK; },
+      [&](sqlite3_stmt* s) {
+        out.push_back({sqlite3_column_int64(s, 0), Column(s, 1)});
+      });
+  return out;
+}
+
+bool LocalSocialRecords::SetProgress(const std::string& id, double percent) {
+  if (!(percent >= 0)) percent = 0;  // NaN included
+  if (percent > 100) percent = 100;
+  return Run(
+      "INSERT INTO achievements(id, percent, time) VALUES(?1, ?2, ?3) ON CONFLICT(id) DO UPDATE SET "
+      "percent = max(percent, excluded.percent), time = excluded.time WHERE excluded.percent > percent",
+      [&](sqlite3_stmt* s) {
+        return Bind(s, 1, id) && sqlite3_bind_double(s, 2, percent) == SQLITE_OK && Bind(s, 3, UtcNow());
+      },
+      [](sqlite3_stmt*) {});
+}
+
+std::vector<LocalSocialRecords::Achievement> LocalSocialRecords::Achievements() {
+  std::vector<Achievement> out;
+  Run(
+      "SELECT id, percent, time FROM achievements ORDER BY time, id", [](sqlite3_stmt*) { return true; },
+      [&](sqlite3_stmt* s) {
+        out.push_back({Column(s, 0), sqlite3_column_double(s, 1), Column(s, 2)});
+      });
+  return out;
+}
+
 int RunAnalyticsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   constexpr const char* usage =
       "usage: zentrilo analytics list [--last N]\n"

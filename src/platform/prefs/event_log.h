@@ -29,6 +29,27 @@ class EventLog {
   static std::vector<LoggedEvent> Last(int count);
 };
 
+/// The local leaderboard and achievements of the desktop's social service, in the settings file.
+class LocalSocialRecords {
+ public:
+  struct Score {
+    int64_t score = 0;
+    std::string time;
+  };
+  struct Achievement {
+    std::string id;
+    double percent = 0;
+    std::string time;
+  };
+  /// Adds a score to a board; false when it was not kept.
+  static bool AddScore(const std::string& board, int64_t score);
+  /// The best `count` scores of a board, best first.
+  static std::vector<Score> Top(const std::string& board, int count);
+  /// Raises an achievement's progress (never lowers it); false when it was not kept.
+  static bool SetProgress(const std::string& id, double percent);
+  static std::vector<Achievement> Achievements();
+};
+
 /// `zentrilo analytics list [--last N]`: prints the recorded events, oldest first, one a line
 /// (time TAB channel TAB name TAB params). 0 done, 1 the store could not be read, 2 a usage error.
 int RunAnalyticsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -7,3 +7,11 @@ namespace zen {
 bool IsNetworkReachable();
 
 }  // namespace zen
+
+namespace zen {
+
+/// Whether a TCP connection to `host`:`port` opens within `timeoutMs` (closed at once, nothing is
+/// sent). Blocks the caller for at most the timeout.
+bool CanConnect(const char* host, int port, int timeoutMs);
+
+}  // namespace zen

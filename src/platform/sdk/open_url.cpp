@@ -67,13 +67,31 @@ bool DesktopOpenUrl::Open(std::string_view url) {
                   int(std::min<size_t>(url.size(), 200)), url.data());
     return false;
   }
+  return Spawn(std::string(url));
+}
+
+bool DesktopOpenUrl::OpenFile(std::string_view absolutePath) {
+  std::string path(absolutePath);
+  struct stat st;
+  bool plain = !path.empty() && path[0] == '/' && path.size() < 4096;
+  for (unsigned char c : path)
+    if (c < 0x20 || c == 0x7f) plain = false;
+  if (!plain || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    Log::Warningf("open-url: refused to open '%s' (not an existing file by absolute path)",
+                  path.substr(0, 200).c_str());
+    return false;
+  }
+  return Spawn(path);
+}
+
+bool DesktopOpenUrl::Spawn(const std::string& arg) {
   const std::string opener = FindOpener();
   if (opener.empty()) {
     Log::Warning("open-url: xdg-open not found; links cannot be opened here");
     return false;
   }
   // Everything the child needs is prepared before fork: after it only async-signal-safe calls.
-  std::string link(url);
+  std::string link(arg);
   char name[] = "xdg-open";
   char* argv[] = {name, link.data(), nullptr};
   int fds[2];

@@ -14,6 +14,9 @@ class OpenUrl {
   /// links with no spaces or control characters are accepted.
   virtual bool Open(std::string_view url) = 0;
 
+  /// Opens a file of ours (a saved picture) with the system's opener; false when refused.
+  virtual bool OpenFile(std::string_view absolutePath) { return false; }
+
   /// The check every implementation applies before opening anything.
   static bool IsAllowed(std::string_view url);
 };
@@ -24,11 +27,15 @@ class DesktopOpenUrl : public OpenUrl {
   /// for the opener and answers its exit status (tests); otherwise the opener runs detached.
   explicit DesktopOpenUrl(std::string searchPath = {}, bool waitForExit = false);
   bool Open(std::string_view url) override;
+  /// Only an absolute path of an existing regular file without control characters.
+  bool OpenFile(std::string_view absolutePath) override;
 
   /// The xdg-open program found on the search path, or empty.
   std::string FindOpener() const;
 
  private:
+  /// Runs xdg-open with `arg` as its one argument (never through a shell).
+  bool Spawn(const std::string& arg);
   std::string searchPath_;
   bool wait_;
 };

@@ -1,6 +1,13 @@
 // The desktop services: what they record for the automation state and what they honestly refuse.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/prefs/event_log.h"
+#include "platform/prefs/prefs.h"
+#include "platform/render/screen_capture.h"
 #include "platform/scene/log.h"
 #include "platform/scene/time.h"
 #include "platform/sdk/sdk.h"
@@ -86,45 +93,75 @@ TEST_F(SdkTest, SocialAnalyticsRecordsOnlyOnceInitialised) {
   Log::SetEcho(true);
 }
 
-TEST_F(SdkTest, DesktopSocialServiceIsNeverSignedIn) {
+TEST_F(SdkTest, DesktopSocialServiceSignsInLocallyAndKeepsScoresAndAchievements) {
   Log::SetEcho(false);
-  PlatformSocial& s = Sdk::social();
-  int answers = 0;
-  bool result = true;
-  s.Authenticate([&](bool ok) {
-    ++answers;
-    result = ok;
-  });
-  s.ReportScore(120, "leaderboard", [&](bool ok) {
-    ++answers;
-    result = result || ok;
-  });
-  s.ReportProgress("achievement", 100.0, [&](bool ok) {
-    ++answers;
-    result = result || ok;
-  });
-  EXPECT_EQ(answers, 3);
-  EXPECT_FALSE(result);
+  Prefs::OpenInMemory();
+  auto& s = dynamic_cast<DesktopPlatformSocial&>(Sdk::social());
+  std::vector<bool> answers;
+  auto record = [&](bool ok) { answers.push_back(ok); };
+  s.ReportScore(50, "board", record);  // not signed in yet: refused
   EXPECT_FALSE(s.isAuthenticated());
-  EXPECT_FALSE(s.ShowLeaderboardUI());
-  EXPECT_FALSE(s.ShowAchievementsUI());
+  s.Authenticate(record);
+  EXPECT_TRUE(s.isAuthenticated());
+  s.ReportScore(120, "board", record);
+  s.ReportScore(90, "board", record);
+  s.ReportScore(300, "other", record);
+  s.ReportProgress("ach_50", 100.0, record);
+  s.ReportProgress("ach_50", 40.0, record);  // never lowered
+  EXPECT_EQ(answers, (std::vector<bool>{false, true, true, true, true, true, true}));
+  auto top = LocalSocialRecords::Top("board", 10);
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_EQ(top[0].score, 120);
+  EXPECT_EQ(top[1].score, 90);
+  auto ach = LocalSocialRecords::Achievements();
+  ASSERT_EQ(ach.size(), 1u);
+  EXPECT_EQ(ach[0].id, "ach_50");
+  EXPECT_EQ(ach[0].percent, 100.0);
+  EXPECT_FALSE(s.ShowLeaderboardUI()) << "no panel installed";
+  int shown = 0;
+  s.showView = [&](DesktopPlatformSocial::View) { return ++shown > 0; };
+  EXPECT_TRUE(s.ShowLeaderboardUI());
+  EXPECT_TRUE(s.ShowAchievementsUI());
+  EXPECT_EQ(shown, 2);
   Log::SetEcho(true);
 }
 
-TEST_F(SdkTest, DesktopShareIsNotAvailableAndPermissionsAreDeniedForever) {
+TEST_F(SdkTest, DesktopShareSavesAUniquePictureAndGrantsPermissionsAtOnce) {
   Log::SetEcho(false);
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("zen_share_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  ::setenv("XDG_PICTURES_DIR", dir.c_str(), 1);
+  DesktopShareService::openAfterSaving = false;
   ShareService& s = Sdk::share();
   const std::string perm = "android.permission.WRITE_EXTERNAL_STORAGE";
   std::vector<std::string> answers;
   s.permissionGranted.Add([&](const std::string& p) { answers.push_back("granted " + p); });
-  s.permissionDeniedOnce.Add([&](const std::string& p) { answers.push_back("once " + p); });
   s.permissionDeniedForever.Add([&](const std::string& p) { answers.push_back("forever " + p); });
-  EXPECT_FALSE(s.isAvailable());
-  EXPECT_FALSE(s.HasPermission(perm));
-  EXPECT_TRUE(s.IsPermissionDeniedForever(perm));
+  EXPECT_TRUE(s.isAvailable());
+  EXPECT_TRUE(s.HasPermission(perm));
   s.RequestPermission(perm);
-  EXPECT_EQ(answers, std::vector<std::string>{"forever " + perm});
-  EXPECT_FALSE(s.ShareImage("#ZentriloGame", "Hey!!", "iVBORw0KGgo="));
+  EXPECT_EQ(answers, std::vector<std::string>{"granted " + perm});
+  const uint8_t pixels[12] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+  std::string png = ScreenCapture::Base64Encode(ScreenCapture::EncodePng(2, 2, 3, pixels));
+  ASSERT_TRUE(s.ShareImage("#ZentriloGame", "Hey!!", png));
+  std::string first = s.lastSharedPath();
+  ASSERT_TRUE(s.ShareImage("#ZentriloGame", "Hey!!", png));
+  std::string second = s.lastSharedPath();
+  EXPECT_NE(first, second) << "a second picture never overwrites the first";
+  EXPECT_EQ(fs::path(first).parent_path(), dir);
+  EXPECT_EQ(fs::file_size(first), ScreenCapture::EncodePng(2, 2, 3, pixels).size());
+  EXPECT_FALSE(s.ShareImage("t", "m", "not base64!")) << "garbage is not written";
+  EXPECT_FALSE(
+      s.ShareImage("t", "m", ScreenCapture::Base64Encode(std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9})));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+  // Without the pictures folders the data directory takes the picture.
+  ::setenv("XDG_PICTURES_DIR", "relative/not/allowed", 1);
+  EXPECT_EQ(DesktopShareService::PicturesDir(dir.string() + "/data").substr(0, 1), "/");
+  ::unsetenv("XDG_PICTURES_DIR");
+  DesktopShareService::openAfterSaving = true;
+  fs::remove_all(dir);
   Log::SetEcho(true);
 }
 

@@ -1,5 +1,0 @@
-#include "ui/start_page.h"
-
-void StartPage::OnUIDisabling(PageCallback isFinished) {
-  if (isFinished) isFinished(true);
-}
