@@ -14,6 +14,7 @@
 #include "economy/score_manager.h"
 #include "economy/shop_catalogue.h"
 #include "economy/store_manager.h"
+#include "levels/draw_controller.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/synth_clips.h"
 #include "platform/canvas/button.h"
@@ -400,6 +401,9 @@ void BuildGameScene(zen::World& world) {
 
   InstallEconomyHooks();
   HouseVideo::Install();
+  DrawController::showVideoAd = [](std::function<void(bool)> done) {
+    AdService::ShowVideoAd(std::move(done));
+  };
   SoundManager::updateSoundIcon = [](bool on) { UISound::UpdateSoundIcon(on); };
   RegisterGameAutomationState();
 }

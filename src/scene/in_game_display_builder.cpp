@@ -355,15 +355,7 @@ InGameDisplay InGameDisplayBuilder::Build(const std::vector<DeployTroop>& troops
 
   zen::Button* video =
       RaisedButton("InkVideoButton", p, {280, 80}, {0, -320}, kYes, "+3 ARMY (VIDEO)", 30, {0.5f, 1});
-  // The menu's "Out of Ink!" offer takes this binding over once it exists; until then the video is
-  // asked for directly.
-  zen::Ref<UIController> uiRef(ui);
-  video->AddPersistentListener([uiRef] {
-    if (!uiRef) return;
-    uiRef->HideVideoInkButton();
-    Controller* hub = Controller::self.get();
-    if (DrawController* draw = hub ? hub->drawController.get() : nullptr) draw->WatchToAddThreeInk();
-  });
+  video->AddPersistentListener(ops, &UIButton::OpenWatchToAddThreeInkPopup);
   video->gameObject().SetActive(false);
   ui->inkVideoButton = video;
   HiddenGroup(pre);
