@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/scene/component.h"
+#include "platform/scene/game_object.h"
 
 /// Score keeper; one per scene. The score itself is static and outlives scene reloads.
 class ScoreManager : public zen::Behaviour {
@@ -14,6 +15,8 @@ class ScoreManager : public zen::Behaviour {
   static inline int score = 0;
   /// Set when a best-score celebration has run.
   static inline bool isCelebrated = false;
+  /// The coin display of the screen, hidden while a gift panel is open (scene-set; may be none).
+  zen::Ref<zen::GameObject> rubyParent;
 
   void Awake() override;
 

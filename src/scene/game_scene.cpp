@@ -32,6 +32,7 @@
 #include "scene/house_video.h"
 #include "scene/levels_scene.h"
 #include "scene/menu_builder.h"
+#include "scene/shop_builder.h"
 #include "services/ad_service.h"
 #include "services/analytics_service.h"
 #include "services/social_service.h"
@@ -398,6 +399,7 @@ void BuildGameScene(zen::World& world) {
   BuildLoader(&ui->transform());
   MenuBuilder::BuildRatePrompt(&ui->transform());
   MenuBuilder::BuildSocialPanel(&ui->transform());
+  BuildShopScreens(*ui);
 
   InstallEconomyHooks();
   HouseVideo::Install();

@@ -16,6 +16,7 @@
 #include "platform/scene/resources.h"
 #include "platform/sdk/sdk.h"
 #include "services/rate_service.h"
+#include "scene/shop_builder.h"
 #include "ui/social_panel.h"
 #include "ui/ui_button.h"
 #include "ui/ui_menu.h"
@@ -185,9 +186,11 @@ void BuildMenuPage(GameObject& root) {
   shop->AddPersistentListener(ops, &UIButton::OpenShop);
   zen::Button* gift = RaisedButton("FreeGiftButton", t, {220, 96}, {120, rowY - 125}, kGo, "GIFT", 34);
   gift->AddPersistentListener(ops, &UIButton::OpenFreeGiftPanel);
+  gift->AddPersistentListener(&OpenFreeGiftPanel);
   RectTransform* shopPanel = Stretch(RectTransform::Create("ShopPanel", t));
   shopPanel->gameObject().SetActive(false);
   menu->shopRectTransform = shopPanel;
+  BuildMenuShopPanel(&shopPanel->transform(), ops);
 
   // Settings: the gear toggles the group of switches below it.
   zen::Button* settings = RaisedButton("SettingsButton", t, {96, 96}, {-70, -75}, kDark, "", 30, {1, 1});

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
+#include "battle/troop_roster_data.h"
 #include "platform/scene/log.h"
 #include "platform/scene/resources.h"
+#include "ui/ui_game_over.h"
 
 namespace {
 
@@ -31,6 +34,34 @@ TEST(ShopCatalogueTest, TheGamesCatalogueLoads) {
   for (const auto& p : c->products) priced.insert(p.id);
   for (const auto& item : players->items)
     EXPECT_TRUE(item == "item_1" || priced.count(item)) << item << " has no price";
+}
+
+// Every troop type sold in the shop (index 8 on) has a coin price a player earns in a sensible number
+// of won levels, and stands in exactly one carousel.
+TEST(ShopCatalogueTest, EveryShopOnlyTroopIsPricedWithinReachAndShownOnce) {
+  const char* env = std::getenv("ZEN_ASSETS");
+  if (!env || !*env) zen::Resources::SetAssetsRoot(ZEN_TEST_ASSETS_DIR);
+  TroopRosterData::Reload();
+  const auto& troops = TroopRosterData::Get().troops;
+  auto c = ShopCatalogue::Load();
+  ASSERT_TRUE(c.has_value());
+  ASSERT_GT(troops.size(), size_t(TroopRosterData::PROGRESS_TROOPS));
+  int previous = 0;
+  for (size_t i = TroopRosterData::PROGRESS_TROOPS; i < troops.size(); ++i) {
+    const std::string id = "item_" + std::to_string(i + 1);
+    const NonConsumableProduct* product = nullptr;
+    for (const auto& p : c->products)
+      if (p.id == id) product = &p;
+    ASSERT_NE(product, nullptr) << troops[i].name << " (" << id << ") cannot be bought";
+    const int levels = (product->price + UIGameOver::COINS - 1) / UIGameOver::COINS;
+    EXPECT_GE(levels, 2) << id << " is nearly free";
+    EXPECT_LE(levels, 25) << id << " takes " << levels << " won levels";
+    EXPECT_GE(product->price, previous) << "later troops cost no less";
+    previous = product->price;
+    int shown = 0;
+    for (const auto& g : c->groups) shown += int(std::count(g.items.begin(), g.items.end(), id));
+    EXPECT_EQ(shown, 1) << id;
+  }
 }
 
 TEST(ShopCatalogueTest, BadDataNamesTheField) {

@@ -2,12 +2,16 @@
 // real pointer path and UI hit test, and saving the last rendered frame.
 #include "platform/app/ui_steps.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/app/automation.h"
 #include "platform/canvas/button.h"
 #include "platform/canvas/event_system.h"
 #include "platform/canvas/rect_transform.h"
 #include "platform/input/input_feed.h"
 #include "platform/render/renderer.h"
+#include "platform/render/screen.h"
 #include "platform/render/screen_capture.h"
 #include "platform/scene/world.h"
 
@@ -33,9 +37,99 @@ std::string ButtonList() {
   return r.empty() ? "none" : r;
 }
 
+// A drag end: [x, y] in screen pixels (origin bottom-left) inside the screen, or the name of an
+// object the pointer reaches there (its rectangle's centre, hit by the UI raycast).
+bool DragPoint(const nlohmann::json& v, const char* what, Vec2* out, std::string* error) {
+  if (v.is_string()) {
+    const std::string name = v.get<std::string>();
+    GameObject* go = GameObject::Find(name);
+    auto* rt = go && go->activeInHierarchy() ? go->GetComponent<RectTransform>() : nullptr;
+    EventSystem* es = EventSystem::current();
+    if (!rt || !es) {
+      *error = std::string("drag: ") + what + " \"" + name + "\" is not a shown UI object";
+      return false;
+    }
+    *out = rt->screenCenter();
+    GameObject* hit = es->RaycastTopObject(*out);
+    bool reached = false;
+    for (Transform* t = hit ? &hit->transform() : nullptr; t && !reached; t = t->parent())
+      reached = t == &go->transform();
+    if (!reached) {
+      *error = std::string("drag: ") + what + " \"" + name + "\" is covered or cannot be touched";
+      return false;
+    }
+    return true;
+  }
+  if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
+    *error = std::string("drag: ") + what + " must be [x, y] in pixels or an object name";
+    return false;
+  }
+  const double x = v[0].get<double>(), y = v[1].get<double>();
+  if (!std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0 || x > Screen::width() ||
+      y > Screen::height()) {
+    *error = std::string("drag: ") + what + " " + DumpJson(v) + " lies outside the " +
+             std::to_string(Screen::width()) + "x" + std::to_string(Screen::height()) + " screen";
+    return false;
+  }
+  *out = {float(x), float(y)};
+  return true;
+}
+
 }  // namespace
 
 void RegisterUiSteps() {
+  // {"drag": {"from": [x, y] or "Name", "to": [x, y], "duration": 0.3}}: the pointer goes down at
+  // `from`, moves in a straight line at an even pace every frame for `duration` seconds and lifts
+  // at `to`; "by": [dx, dy] instead of "to" is relative to `from`. Done the frame after the lift.
+  Automation::RegisterStep("drag", [](const nlohmann::json& arg, StepContext& ctx) {
+    if (!ctx.scratch.contains("fx")) {
+      if (!arg.is_object() || !arg.contains("from") || (arg.contains("to") == arg.contains("by"))) {
+        ctx.error = "drag needs {\"from\", \"to\" or \"by\", \"duration\"}";
+        return StepStatus::Failed;
+      }
+      for (auto& [k, v] : arg.items())
+        if (k != "from" && k != "to" && k != "by" && k != "duration") {
+          ctx.error = "drag: unknown option \"" + k + "\"";
+          return StepStatus::Failed;
+        }
+      const nlohmann::json d = arg.value("duration", nlohmann::json(0.3));
+      if (!d.is_number() || !std::isfinite(d.get<double>()) || d.get<double>() < 0 || d.get<double>() > 60) {
+        ctx.error = "drag: duration must be seconds from 0 to 60";
+        return StepStatus::Failed;
+      }
+      Vec2 from, to;
+      if (!DragPoint(arg["from"], "from", &from, &ctx.error)) return StepStatus::Failed;
+      if (arg.contains("to")) {
+        if (!DragPoint(arg["to"], "to", &to, &ctx.error)) return StepStatus::Failed;
+      } else {
+        const nlohmann::json& by = arg["by"];
+        if (!by.is_array() || by.size() != 2 || !by[0].is_number() || !by[1].is_number() ||
+            !std::isfinite(by[0].get<double>()) || !std::isfinite(by[1].get<double>())) {
+          ctx.error = "drag: by must be [dx, dy] in pixels";
+          return StepStatus::Failed;
+        }
+        nlohmann::json end = {from.x + by[0].get<double>(), from.y + by[1].get<double>()};
+        if (!DragPoint(end, "end", &to, &ctx.error)) return StepStatus::Failed;
+      }
+      ctx.scratch = {{"fx", from.x}, {"fy", from.y},         {"tx", to.x},
+                     {"ty", to.y},   {"d", d.get<double>()}, {"up", -1}};
+      InputFeed::PointerDown(from.x, from.y);
+      return StepStatus::Running;
+    }
+    const float fx = ctx.scratch["fx"], fy = ctx.scratch["fy"], tx = ctx.scratch["tx"],
+                ty = ctx.scratch["ty"];
+    const double d = ctx.scratch["d"];
+    if (ctx.scratch["up"].get<int>() >= 0) return StepStatus::Done;
+    const double t = d > 0 ? std::min(1.0, ctx.elapsed / d) : 1.0;
+    const float x = fx + (tx - fx) * float(t), y = fy + (ty - fy) * float(t);
+    InputFeed::PointerMove(x, y);
+    if (t >= 1.0) {
+      InputFeed::PointerUp(tx, ty);
+      ctx.scratch["up"] = ctx.frame;
+    }
+    return StepStatus::Running;
+  });
+
   // {"press": "PlayButton"}: press on frame 0, release on frame 1, one frame for the click to act.
   // A button still animating in is waited for up to two seconds.
   Automation::RegisterStep("press", [](const nlohmann::json& arg, StepContext& ctx) {
