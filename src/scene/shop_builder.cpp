@@ -522,7 +522,8 @@ void BuildMenuShopPanel(Transform* shopPanel, UIButton* ops) {
   };
   const Entry entries[] = {
       {"CharactersButton", "NEW TROOPS", kBlue, &UIButton::Purchase, nullptr},
-      {"CharacterGiftButton", "SURPRISE GIFT", kNo, &UIButton::OpenCharacterGiftPanel, &OpenCharacterGiftPanel},
+      {"CharacterGiftButton", "SURPRISE GIFT", kNo, &UIButton::OpenCharacterGiftPanel,
+       &OpenCharacterGiftPanel},
       {"VideoOfferButton", "BONUS COINS", kGo, &UIButton::PlayButtonSound, &OpenVideoOfferPanel}};
   float y = 140;
   for (const Entry& e : entries) {
