@@ -162,7 +162,7 @@ ZEN_FIGURE(battle_frame) {
 // n melee soldiers a side in rows of 20 facing each other 4 m apart, the troop types mixed; the
 // warm-up lets the front rows meet, the measured frames are the melee itself (swings, knock-overs,
 // lying ragdolls getting up), one fixed step per frame.
-void RunMelee(int n) {
+double RunMelee(int n) {
   static const char* const kTroops[] = {"Swordsman",    "Clubber",     "Boxer",
                                         "ShieldBearer", "Pitchforker", "Samurai"};
   constexpr int kRow = 20;
@@ -174,7 +174,7 @@ void RunMelee(int n) {
     const int k = i / 2, row = k / kRow, col = k % kRow;
     const float z = (2.f + float(row) * 1.6f) * (self ? -1.f : 1.f);
     const zen::Vec3 at{(float(col) - (kRow - 1) * 0.5f) * 1.6f + (row % 2 ? 0.4f : 0.f), 0, z};
-    if (!field.Place({kTroops[(k + row) % 6], self, at})) return;
+    if (!field.Place({kTroops[(k + row) % 6], self, at})) return 0;
   }
   field.Begin(10, kStep);
   for (int i = 0; i < kWarmUp; ++i) field.world().Frame(kStep);
@@ -204,10 +204,53 @@ void RunMelee(int n) {
   // would flatter the step.
   std::snprintf(name, sizeof name, "battle.step_%dv%d.alive_share", n, n);
   zen::bench::Report(name, double(field.Alive(true) + field.Alive(false)) / (2 * n), "");
+  return step;
+}
+
+// 100 a side of every kind, set out as RunMelee's armies: the front rows the melee, charging and
+// bomb kinds, the rear third the archers, throwers and mages, so missiles are in flight over the
+// melee. The ratio is against the melee battle's step of the same size in the same run.
+void RunMixed(double meleeStep) {
+  static const char* const kNear[] = {"Swordsman",        "Clubber",    "Boxer",     "ShieldBearer",
+                                      "Pitchforker",      "Samurai",    "Berserker", "BoarRider",
+                                      "MagicStickBearer", "BombCarrier"};
+  static const char* const kFar[] = {"Archer",       "BalloonArcher", "SpearThrower",
+                                     "StoneThrower", "PoisonThrower", "Sorcerer"};
+  constexpr int n = 100, kRow = 20, kRanged = n / 3;
+  constexpr float kStep = 0.02f;
+  constexpr int kWarmUp = 400, kFrames = 300;
+  BattleField field(40);
+  for (int i = 0; i < 2 * n; ++i) {
+    const bool self = i % 2 == 0;
+    const int k = i / 2, row = k / kRow, col = k % kRow;
+    const float z = (2.f + float(row) * 1.6f) * (self ? -1.f : 1.f);
+    const zen::Vec3 at{(float(col) - (kRow - 1) * 0.5f) * 1.6f + (row % 2 ? 0.4f : 0.f), 0, z};
+    const char* troop = k < n - kRanged ? kNear[(k + row) % 10] : kFar[(k + row) % 6];
+    if (!field.Place({troop, self, at})) return;
+  }
+  field.Begin(10, kStep);
+  for (int i = 0; i < kWarmUp; ++i) field.world().Frame(kStep);
+  std::vector<double> ms;
+  ms.reserve(kFrames);
+  const long long allocs0 = zen::bench::AllocationCount();
+  for (int i = 0; i < kFrames; ++i)
+    ms.push_back(zen::bench::Seconds([&] { field.world().Frame(kStep); }) * 1000);
+  const double allocs = double(zen::bench::AllocationCount() - allocs0) / kFrames;
+  const double step = Median(ms);
+  zen::bench::Report("battle.step_mixed_100v100.ms", step, "ms");
+  zen::bench::Report("battle.step_mixed_100v100.ratio", meleeStep > 0 ? step / meleeStep : 0, "x");
+  zen::bench::Report("battle.step_mixed_100v100.allocs_per_step", allocs, "allocs");
+  zen::bench::Report("battle.step_mixed_100v100.alive_share",
+                     double(field.Alive(true) + field.Alive(false)) / (2 * n), "");
 }
 
 }  // namespace
 
 ZEN_FIGURE(battle_step) {
-  for (int n : {50, 100, 200}) RunMelee(n);
+  double melee100 = 0;
+  for (int n : {50, 100, 200}) {
+    const double step = RunMelee(n);
+    if (n == 100) melee100 = step;
+  }
+  RunMixed(melee100);
 }

@@ -4,8 +4,11 @@
 // survive every hit, unless --kill: then the red one has 1 hp, so the first hit on it kills it and
 // the pictures show where the corpse and its weapon go.
 //   zentrilo-battle-frames --out DIR [--frames 480] [--every 12] [--kill] [--pair swords|boxer|both]
-//                          [--blue TROOP --red TROOP] [--gap METRES]
+//                          [--blue TROOP --red TROOP] [--gap METRES] [--line N] [--first F] [--seed S]
+//                          [--still]
 //                          [--width 800] [--height 450] [--zoom 1]
+// --still keeps the red units standing where they are. --line N stands N red units one behind the other;
+// --first F skips F frames before the first picture.
 // --pair picks the duel (both: the two pairs in neighbouring lanes; units then pick targets across
 // the pairs, as the battle's target search goes by lane).
 // One line per picture gives every unit's state, for captions.
@@ -41,6 +44,7 @@
 #include "platform/render/screen_capture.h"
 #include "platform/render/window.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/random.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/time.h"
 #include "platform/scene/transform.h"
@@ -63,6 +67,14 @@ struct Options {
   std::string blue, red;
   /// Distance between the two lines, metres.
   float gap = 4;
+  /// Red units standing one behind the other (a line for a stone or a charge to pass through).
+  int line = 1;
+  /// Frames run before the first picture is kept.
+  int first = 0;
+  /// The red units stand still (they do not fight).
+  bool still = false;
+  /// Seed of the battle's chance (aim jitter, knock-back heights).
+  unsigned seed = 1;
   /// The camera this many times closer to the duel (the game's icon is a close-up).
   float zoom = 1;
   int width = 800, height = 450;
@@ -76,6 +88,8 @@ bool Parse(int argc, char** argv, Options& o) {
     };
     if (std::strcmp(argv[i], "--kill") == 0)
       o.kill = true;
+    else if (std::strcmp(argv[i], "--still") == 0)
+      o.still = true;
     else if (const char* v = value("--out"))
       o.out = v;
     else if (const char* v2 = value("--frames"))
@@ -94,6 +108,12 @@ bool Parse(int argc, char** argv, Options& o) {
       o.red = v8;
     else if (const char* v9 = value("--gap"))
       o.gap = float(std::atof(v9));
+    else if (const char* v10 = value("--line"))
+      o.line = std::atoi(v10);
+    else if (const char* v11 = value("--first"))
+      o.first = std::atoi(v11);
+    else if (const char* v12 = value("--seed"))
+      o.seed = unsigned(std::strtoul(v12, nullptr, 10));
     else if (const char* v10 = value("--zoom"))
       o.zoom = float(std::atof(v10));
     else
@@ -206,11 +226,12 @@ void PrintUnit(const PlayerView& v) {
 int main(int argc, char** argv) {
   Options opt;
   if (!Parse(argc, argv, opt)) {
-    std::fprintf(stderr,
-                 "usage: %s --out DIR [--frames 480] [--every 12] [--kill] [--pair swords|boxer|both]\n"
-                 "       [--blue TROOP --red TROOP] [--gap METRES]\n"
-                 "       [--width 800] [--height 450] [--zoom 1]\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s --out DIR [--frames 480] [--every 12] [--kill] [--pair swords|boxer|both]\n"
+        "       [--blue TROOP --red TROOP] [--gap METRES] [--line N] [--first F] [--seed S] [--still]\n"
+        "       [--width 800] [--height 450] [--zoom 1]\n",
+        argv[0]);
     return 2;
   }
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -241,6 +262,7 @@ int main(int argc, char** argv) {
   renderer.drawEveryFrame = false;  // software GL: draw only the frames we keep
   ConfigureGameLayers();
   EquipSoldierTemplates();
+  Random::InitState(opt.seed);
   Field(*world);
   PlayerController* players = Hub();
 
@@ -263,7 +285,8 @@ int main(int argc, char** argv) {
   const float half = opt.gap / 2;
   if (!opt.blue.empty()) {
     units.emplace_back(Spawn(*players, opt.blue.c_str(), true, {0, 0, -half}));
-    units.emplace_back(Spawn(*players, opt.red.c_str(), false, {0, 0, half}));
+    for (int i = 0; i < opt.line; ++i)
+      units.emplace_back(Spawn(*players, opt.red.c_str(), false, {0, 0, half + 1.3f * float(i)}));
   } else if (opt.pair != "boxer") {
     units.emplace_back(Spawn(*players, "Swordsman", true, {0, 0, -half}));
     units.emplace_back(Spawn(*players, "Swordsman", false, {0, 0, half}));
@@ -284,11 +307,14 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 30; ++i) world->Frame(kFrame);
   GlobalData::isInGamePlay = true;
   GameController::OnGameStart.Invoke();
+  if (opt.still)
+    for (const Ref<PlayerView>& v : units)
+      if (v && !v->self) v->isToAttack = false;
 
   std::printf("flags: F fallen, U got up, R fully recovered, D dead; sim: ragdoll simulated\n");
   int picture = 0;
   for (int f = 0; f <= opt.frames; ++f) {
-    const bool keep = f % opt.every == 0;
+    const bool keep = f >= opt.first && (f - opt.first) % opt.every == 0;
     if (keep) renderer.RequestFrame();
     world->Frame(kFrame);
     if (!keep) continue;
