@@ -16,6 +16,7 @@
 #include "platform/physics/configurable_joint.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/puppet/humanoid_rig.h"
+#include "platform/puppet/muscle_collision_receiver.h"
 #include "platform/puppet/puppet.h"
 #include "platform/puppet/puppet_builder.h"
 #include "platform/render/mesh_builder.h"
@@ -495,6 +496,27 @@ void SoldierBuilder::Build(GameObject& root, const TroopDef& troop, const TroopR
     puppet->settleTime = 0.3f;
     puppet->freezeDeadAfter = 1;
   }
+  // The stand-in of a soldier whose ragdoll is out of the world (level of detail): one kinematic
+  // capsule on the ragdoll layer, so falling bodies still meet it, blows still find the unit and
+  // a fast body striking it wakes the ragdoll. Slimmer than the body trigger: limbs and blade
+  // reach past it as they reach past the trunk.
+  if (auto* puppet = puppetObject->GetComponent<zen::Puppet>()) {
+    GameObject* standIn = GameObject::Create("StandIn", &body->transform());
+    standIn->SetLayer(RAGDOLL_LAYER);
+    standIn->transform().SetLocalPosition({0, height * 0.5f, 0});
+    auto* standInBody = standIn->AddComponent<zen::Rigidbody>();
+    standInBody->SetKinematic(true);
+    standInBody->SetUseGravity(false);
+    standInBody->SetMass(70 * k);
+    auto* shape = standIn->AddComponent<zen::CapsuleCollider>();
+    shape->SetRadius(0.3f * k);
+    shape->SetHeight(height);
+    auto* receiver = standIn->AddComponent<zen::MuscleCollisionReceiver>();
+    receiver->puppet = puppet;
+    receiver->muscleIndex = zen::Puppet::STAND_IN;
+    standIn->SetActive(false);
+    puppet->standIn = shape;
+  }
   // Loose weapon holders hang from the ragdoll's right hand, so a weapon falls with its body.
   if (auto* puppet = puppetObject->GetComponent<zen::Puppet>();
       puppet && puppet->muscleCount() > HumanoidRig::RightForearm) {
@@ -507,6 +529,7 @@ void SoldierBuilder::Build(GameObject& root, const TroopDef& troop, const TroopR
       joint->SetConnectedAnchor(hands[1]->localPosition());
       joint->SetConnectedBody(hand);
       joint->SetEnabled(false);
+      puppet->props.emplace_back(h->GetComponent<zen::Rigidbody>());
     }
   }
 

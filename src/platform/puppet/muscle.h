@@ -35,8 +35,9 @@ struct Muscle {
   // Run-time state, rebuilt by the puppet (not scene data).
   Vec3 targetPosition, targetVelocity, targetAngularVelocity;
   Quat targetRotation;
-  Quat restLocal;   // rotation relative to the parent muscle when the joint was built
-  Quat jointFrame;  // joint axes in the muscle's frame
+  Quat restLocal;          // rotation relative to the parent muscle when the joint was built
+  Vec3 restLocalPosition;  // and position in the parent muscle's frame
+  Quat jointFrame;         // joint axes in the muscle's frame
   Vec3 animatedPosition, mappedLocalPosition;  // the animated pose while the mapping shows
   Quat animatedRotation, mappedLocalRotation;
   float appliedSpring = -1;  // drive strength last handed to the joint

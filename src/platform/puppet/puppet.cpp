@@ -30,6 +30,21 @@ Vec3 ClampLength(const Vec3& v, float max) {
   return l > max ? v * (max / l) : v;
 }
 
+bool LevelOfDetail(const Component& c) {
+  const PuppetSystem* s = c.gameObject().world().GetSubsystem<PuppetSystem>();
+  return s && s->levelOfDetail();
+}
+
+/// Joints on a prop's object and colliders of its shape (its subtree down to other bodies).
+template <typename F>
+void ForPropParts(Rigidbody& prop, F&& f) {
+  for (Joint* j : prop.gameObject().GetComponents<Joint>()) f(static_cast<Component&>(*j));
+  for (Collider* c : prop.gameObject().GetComponentsInChildren<Collider>(true)) {
+    const Rigidbody* owner = c->gameObject().GetComponentInParent<Rigidbody>();
+    if (owner == &prop || !owner) f(static_cast<Component&>(*c));
+  }
+}
+
 }  // namespace
 
 Puppet::Puppet(const Puppet& o)
@@ -52,6 +67,9 @@ Puppet::Puppet(const Puppet& o)
       settleSpeed(o.settleSpeed),
       settleTime(o.settleTime),
       freezeDeadAfter(o.freezeDeadAfter),
+      deadSettleLimit(o.deadSettleLimit),
+      standIn(o.standIn),
+      props(o.props),
       muscles_(o.muscles_),
       targetRoot_(o.targetRoot_),
       behaviours_(o.behaviours_),
@@ -92,9 +110,11 @@ void Puppet::AddMuscle(const Muscle& m) {
                   copy.parentIndex);
     copy.parentIndex = -1;
   }
-  if (copy.transform && copy.parentIndex >= 0 && muscles_[size_t(copy.parentIndex)].transform)
-    copy.restLocal =
-        muscles_[size_t(copy.parentIndex)].transform->rotation().Inverse() * copy.transform->rotation();
+  if (copy.transform && copy.parentIndex >= 0 && muscles_[size_t(copy.parentIndex)].transform) {
+    const Transform& parent = *muscles_[size_t(copy.parentIndex)].transform;
+    copy.restLocal = parent.rotation().Inverse() * copy.transform->rotation();
+    copy.restLocalPosition = parent.rotation().Inverse() * (copy.transform->position() - parent.position());
+  }
   muscles_.push_back(copy);
 }
 
@@ -111,6 +131,7 @@ void Puppet::OnEnable() { gameObject().world().GetOrAddSubsystem<PuppetSystem>()
 
 void Puppet::OnDisable() {
   RestoreAnimatedPose();
+  enterPending_ = false;
   gameObject().world().GetOrAddSubsystem<PuppetSystem>().Remove(this);
 }
 
@@ -249,6 +270,13 @@ void Puppet::RunBehaviourSteps(float dt) {
 
 void Puppet::WakeUp() {
   if (mode_ != Mode::Active || !initiated_) return;
+  if (!inWorld_ || enterPending_) {
+    // The bodies come back before the next step and wake there.
+    wakeOnEnter_ = true;
+    frozen_ = false;
+    RequestEnterWorld();
+    return;
+  }
   wakeRequested_ = false;
   settledFor_ = 0;
   restingFor_ = 0;
@@ -262,6 +290,10 @@ void Puppet::AddForce(int i, const Vec3& force, ForceMode fm) {
     return;
   }
   WakeUp();
+  if (enterPending_) {
+    pendingForces_.push_back({i, force, {}, fm, false});
+    return;
+  }
   muscles_[size_t(i)].rigidbody->AddForce(force, fm);
 }
 
@@ -271,6 +303,10 @@ void Puppet::AddForceAtPosition(int i, const Vec3& force, const Vec3& position, 
     return;
   }
   WakeUp();
+  if (enterPending_) {
+    pendingForces_.push_back({i, force, position, fm, true});
+    return;
+  }
   muscles_[size_t(i)].rigidbody->AddForceAtPosition(force, position, fm);
 }
 
@@ -296,6 +332,13 @@ void Puppet::Hit(const MuscleHit& hit) {
 }
 
 void Puppet::OnMuscleCollision(int i, Collision& c) {
+  if (i == STAND_IN) {
+    // A fast body striking the stand-in wakes the ragdoll, as it would have struck its muscles.
+    if (!inWorld_ && mode_ == Mode::Active && c.rigidbody && !c.rigidbody->isKinematic() &&
+        c.rigidbody->wakesOthers() && c.relativeVelocity.SqrLength() >= wakeSpeed * wakeSpeed)
+      wakeRequested_ = true;
+    return;
+  }
   if (i < 0 || i >= muscleCount()) return;
   // Something simulated touched a body that follows its animation: simulate from the next step.
   // A touch the physics did not take for an impact (it wakes fast ones within the step).
@@ -328,6 +371,11 @@ void Puppet::FixedUpdate() {
 
   if (state_ == State::Dead && stateBlend_ > 0)
     stateBlend_ = deathDuration > 0 ? std::max(0.f, stateBlend_ - dt / deathDuration) : 0.f;
+  deadFor_ = state_ == State::Dead ? deadFor_ + dt : 0.f;
+  if (!inWorld_ && frozen_ && !enterPending_) {
+    UpdateWorldPresence();  // a frozen corpse out of the world costs nothing more
+    return;
+  }
   for (auto& m : muscles_) m.pinWeightMlp = std::min(1.f, m.pinWeightMlp + regainPinSpeed * dt);
 
   if (mode_ == Mode::Disabled) return;
@@ -358,11 +406,13 @@ void Puppet::FixedUpdate() {
 
   if (following_) {
     if (!frozen_) FollowKinematically();
+    UpdateWorldPresence();
     return;
   }
   UpdateSettling(dt);
   if (following_) {
     if (!frozen_) FollowKinematically();
+    UpdateWorldPresence();
     return;
   }
   if (buckle_ && stateBlend_ <= 0.75f) Buckle();  // once the pins have mostly let go
@@ -487,7 +537,8 @@ void Puppet::UpdateSettling(float dt) {
     for (auto& m : muscles_)
       if (m.rigidbody && m.rigidbody->velocity().SqrLength() > 0.15f * 0.15f) resting = false;
     restingFor_ = resting ? restingFor_ + dt : 0;
-    if (restingFor_ >= freezeDeadAfter) {
+    const bool tooLong = deadSettleLimit >= 0 && deadFor_ >= deadSettleLimit && LevelOfDetail(*this);
+    if (restingFor_ >= freezeDeadAfter || tooLong) {
       frozen_ = true;
       SetFollowing(true);
     }
@@ -613,6 +664,166 @@ void Puppet::RestoreAnimatedPose() {
   // Children first would not matter: local poses are independent of the parents.
   for (auto& m : muscles_)
     if (m.target) m.target->SetLocalPositionAndRotation(m.mappedLocalPosition, m.mappedLocalRotation);
+}
+
+}  // namespace zen
+
+namespace zen {
+
+// --- Level of detail -------------------------------------------------------------------------
+
+void Puppet::Freeze() {
+  if (isAlive() || !initiated_ || mode_ != Mode::Active || frozen_) return;
+  wakeRequested_ = false;
+  wakeOnEnter_ = false;
+  frozen_ = true;
+  SetFollowing(true);
+  UpdateWorldPresence();
+}
+
+void Puppet::SetStandInActive(bool active) {
+  Collider* c = standIn.get();
+  if (!c) return;
+  GameObject& go = c->gameObject();
+  if (go.activeSelf() == active) return;
+  if (active) {
+    // It starts where the body stands: a kinematic body moved from afar would sweep through others.
+    if (Rigidbody* rb = go.GetComponent<Rigidbody>()) rb->SetVelocity({});
+  }
+  go.SetActive(active);
+}
+
+void Puppet::UpdateWorldPresence() {
+  if (!initiated_ || enterPending_) return;
+  const bool out = LevelOfDetail(*this) && mode_ != Mode::Disabled && following_ && !wakeRequested_ &&
+                   (frozen_ || (isAlive() && mayLeaveWorld_));
+  if (out && inWorld_)
+    LeaveWorld();
+  else if (!out && !inWorld_)
+    RequestEnterWorld();
+}
+
+void Puppet::LeaveWorld() {
+  inWorld_ = false;
+  // Joints before the bodies they join (a joint to a body that left would pin it to the world).
+  propsOut_.clear();
+  for (auto& r : props) {
+    Rigidbody* rb = r.get();
+    if (!rb || !rb->enabled() || rb->isKinematic()) continue;
+    ForPropParts(*rb, [](Component& c) {
+      if (dynamic_cast<Joint*>(&c)) c.SetEnabled(false);
+    });
+    propsOut_.emplace_back(rb);
+  }
+  for (auto& m : muscles_)
+    if (Joint* j = m.joint.get()) j->SetEnabled(false);
+  for (auto& r : propsOut_) {
+    ForPropParts(*r, [](Component& c) {
+      if (!dynamic_cast<Joint*>(&c)) c.SetEnabled(false);
+    });
+    r->SetEnabled(false);
+  }
+  for (auto& m : muscles_) {
+    if (Collider* c = m.collider.get()) c->SetEnabled(false);
+    if (Rigidbody* rb = m.rigidbody.get()) rb->SetEnabled(false);
+  }
+  if (isAlive()) SetStandInActive(true);
+}
+
+void Puppet::RequestEnterWorld() {
+  if (enterPending_) return;
+  if (inWorld_) {
+    // Already in (entering was asked within the step that took it out): wake it here.
+    if (wakeOnEnter_) {
+      wakeOnEnter_ = false;
+      WakeUp();
+    }
+    return;
+  }
+  enterPending_ = true;
+  gameObject().world().GetOrAddSubsystem<PuppetSystem>().RequestEnter(this);
+}
+
+void Puppet::EnterWorld() {
+  if (!enterPending_) return;
+  SetStandInActive(false);
+  // The joints are built at the rest pose the puppet was built in, so their limits and drives
+  // mean what they meant at the start; the muscles go back to their pose afterwards.
+  poseBeforeEnter_.clear();
+  for (auto& m : muscles_) {
+    const Transform* t = m.transform.get();
+    poseBeforeEnter_.emplace_back(t ? t->position() : Vec3{}, t ? t->rotation() : Quat{});
+  }
+  for (auto& m : muscles_) {
+    if (Rigidbody* rb = m.rigidbody.get()) rb->SetEnabled(true);
+    if (Collider* c = m.collider.get()) c->SetEnabled(true);
+  }
+  for (size_t i = 0; i < muscles_.size(); ++i) {
+    Muscle& m = muscles_[i];
+    if (!m.transform || m.parentIndex < 0) continue;
+    const Transform* parent = muscles_[size_t(m.parentIndex)].transform.get();
+    if (!parent) continue;
+    m.transform->SetPositionAndRotation(parent->position() + parent->rotation() * m.restLocalPosition,
+                                        parent->rotation() * m.restLocal);
+  }
+  for (auto& m : muscles_)
+    if (Joint* j = m.joint.get()) j->SetEnabled(true);
+  // Joints of props tied to the muscles wait until the muscles are back in pose.
+  propJointsHeld_.clear();
+  auto hold = [this](Rigidbody& rb) {
+    for (Joint* j : rb.gameObject().GetComponents<Joint>())
+      if (j->enabled() && IndexOf(j->connectedBody()) >= 0) {
+        j->SetEnabled(false);
+        propJointsHeld_.emplace_back(j);
+      }
+  };
+  for (auto& r : props)
+    if (Rigidbody* rb = r.get(); rb && rb->enabled()) hold(*rb);
+  for (auto& r : propsOut_)
+    if (Rigidbody* rb = r.get()) {
+      for (Joint* j : rb->gameObject().GetComponents<Joint>())
+        if (IndexOf(j->connectedBody()) >= 0) propJointsHeld_.emplace_back(j);
+    }
+}
+
+void Puppet::FinishEnterWorld() {
+  if (!enterPending_) return;
+  enterPending_ = false;
+  inWorld_ = true;
+  for (size_t i = 0; i < muscles_.size() && i < poseBeforeEnter_.size(); ++i) {
+    Muscle& m = muscles_[i];
+    if (!m.rigidbody) continue;
+    m.rigidbody->SetPosition(poseBeforeEnter_[i].first);
+    m.rigidbody->SetRotation(poseBeforeEnter_[i].second);
+  }
+  for (auto& r : propsOut_) {
+    Rigidbody* rb = r.get();
+    if (!rb) continue;
+    rb->SetEnabled(true);
+    ForPropParts(*rb, [](Component& c) {
+      if (!dynamic_cast<Joint*>(&c)) c.SetEnabled(true);
+    });
+  }
+  propsOut_.clear();
+  for (auto& j : propJointsHeld_)
+    if (Joint* joint = j.get()) joint->SetEnabled(true);
+  propJointsHeld_.clear();
+  for (auto& m : muscles_) m.appliedSpring = -1;
+  if (wakeOnEnter_) {
+    wakeOnEnter_ = false;
+    WakeUp();
+    // This step's drive was skipped while the body was still out.
+    if (!following_) Drive(Time::fixedDeltaTime());
+  }
+  for (const PendingForce& f : pendingForces_) {
+    Rigidbody* rb = f.muscle < muscleCount() ? muscles_[size_t(f.muscle)].rigidbody.get() : nullptr;
+    if (!rb) continue;
+    if (f.atPosition)
+      rb->AddForceAtPosition(f.force, f.position, f.mode);
+    else
+      rb->AddForce(f.force, f.mode);
+  }
+  pendingForces_.clear();
 }
 
 }  // namespace zen

@@ -11,9 +11,17 @@
 // a living puppet held at full pin. It turns kinematic again
 // after resting near its targets for settleTime. Pushes on muscles must go through AddForce (or
 // WakeUp first): a kinematic body ignores forces.
+//
+// Level of detail (PuppetSystem::levelOfDetail): a puppet that follows its animation and that its
+// behaviours let go (SetMayLeaveWorld: a soldier standing unhurt), and a frozen corpse, take their
+// muscles, joints and loose props out of the physics world together; a living one puts its
+// stand-in shape in their place. Whatever wakes it (a push, a hit, a lower pin, a fast body on the
+// stand-in) brings everything back at the animated pose with the animated velocities before the
+// next physics step, and the pushes land then.
 #pragma once
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/physics/physics_types.h"
@@ -27,6 +35,8 @@ class Puppet : public Behaviour {
  public:
   enum class Mode { Active, Kinematic, Disabled };
   enum class State { Alive, Dead };
+  /// Muscle index of the stand-in's collision receiver.
+  static constexpr int STAND_IN = -1;
 
   Puppet() = default;
   /// Copies settings and muscles (refs redirected by Instantiate), not run-time state.
@@ -71,6 +81,15 @@ class Puppet : public Behaviour {
   /// A corpse whose muscles rested for this many seconds is frozen in place (kinematic, no cost)
   /// until something dynamic touches it; negative: never.
   float freezeDeadAfter = 2;
+  /// With the level of detail on, a corpse still moving this many seconds after death is frozen
+  /// anyway; negative: never.
+  float deadSettleLimit = 4;
+  /// Level of detail: a solid shape on its own kinematic body that stands in for the muscles
+  /// while they are out of the world (its object is active exactly then). Optional.
+  Ref<Collider> standIn;
+  /// Bodies hung from the muscles by joints (carried weapons): while they are dynamic they leave
+  /// and re-enter the world with the muscles, joints first out and last in.
+  std::vector<Ref<Rigidbody>> props;
 
   // Weights.
   float pinWeight() const { return pinWeight_; }
@@ -106,6 +125,22 @@ class Puppet : public Behaviour {
   /// Appends a muscle (the builder does this); its parent must come before it.
   void AddMuscle(const Muscle& m);
 
+  /// Level of detail: whether the behaviours let the body leave the physics world while it follows
+  /// its animation (asked again every step; false by default).
+  void SetMayLeaveWorld(bool may) { mayLeaveWorld_ = may; }
+  bool mayLeaveWorld() const { return mayLeaveWorld_; }
+  /// False while the muscles are out of the physics world (level of detail).
+  bool inWorld() const { return inWorld_; }
+  /// In the world and simulated, or about to be: what the physics step pays for.
+  bool isSimulated() const { return (enterPending_ && wakeOnEnter_) || (inWorld_ && !following_); }
+  bool isFrozen() const { return frozen_; }
+  /// Seconds since death (0 while alive).
+  float deadTime() const { return deadFor_; }
+  /// Seconds a corpse's muscles have rested.
+  float restingTime() const { return restingFor_; }
+  /// Freezes a corpse where it lies now (no effect on the living).
+  void Freeze();
+
   /// True while the muscles follow the animation kinematically (undisturbed, Kinematic mode, or
   /// a frozen corpse); false while they are simulated.
   bool isFollowing() const { return following_; }
@@ -137,6 +172,12 @@ class Puppet : public Behaviour {
   void FixedUpdate() override;
 
   // Called by the puppet system and the collision receiver.
+  /// Level of detail, in the system's batch before the physics step: the bodies enter (at their
+  /// rest pose, so the joints are built as at the start) ...
+  void EnterWorld();
+  /// ... then, once the physics world has them, the muscles go back to their pose, the body wakes
+  /// if it was woken and the pushes waiting for it land.
+  void FinishEnterWorld();
   void LateStep();
   void RestoreAnimatedPose();
   void OnMuscleCollision(int muscleIndex, Collision& c);
@@ -159,6 +200,10 @@ class Puppet : public Behaviour {
   float EffectivePin(const Muscle& m) const;
   float EffectiveMuscleWeight() const;
   void ActivateBehaviours();
+  void LeaveWorld();
+  void RequestEnterWorld();
+  void UpdateWorldPresence();
+  void SetStandInActive(bool active);
 
   std::vector<Muscle> muscles_;
   Ref<Transform> targetRoot_;
@@ -175,6 +220,19 @@ class Puppet : public Behaviour {
   float settledFor_ = 0, restingFor_ = 0;
   bool initiated_ = false, following_ = false, frozen_ = false, mapped_ = false;
   bool wakeRequested_ = false, targetsValid_ = false, appliedInternal_ = true, buckle_ = false;
+  // Level of detail.
+  struct PendingForce {
+    int muscle;
+    Vec3 force, position;
+    ForceMode mode;
+    bool atPosition;
+  };
+  std::vector<PendingForce> pendingForces_;
+  std::vector<Ref<Rigidbody>> propsOut_;
+  std::vector<Ref<Joint>> propJointsHeld_;  // enabled again once the muscles are back in pose
+  std::vector<std::pair<Vec3, Quat>> poseBeforeEnter_;
+  float deadFor_ = 0;
+  bool inWorld_ = true, mayLeaveWorld_ = false, enterPending_ = false, wakeOnEnter_ = false;
 };
 
 }  // namespace zen

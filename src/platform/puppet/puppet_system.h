@@ -1,6 +1,12 @@
 // PuppetSystem: the per-world part of the puppet package. After LateUpdate it blends every
 // puppet's bones towards its muscles (the mapping); at the end of the frame it puts the animated
 // pose back, so animation, game code and the next physics steps always see the animated bones.
+//
+// It also holds the level of detail of the world's puppets: whether a puppet that follows its
+// animation undisturbed may leave the physics world (see Puppet), and a budget of simulated
+// ragdolls. Once per fixed step, after the components' FixedUpdate and before the physics step,
+// it freezes the corpses beyond the budget (those that have rested longest first; the living are
+// never refused) and brings back in one batch the puppets that asked to enter the world.
 #pragma once
 
 #include <vector>
@@ -13,16 +19,44 @@ class Puppet;
 
 class PuppetSystem : public Subsystem {
  public:
+  /// Simulated ragdolls a world allows by default before corpses are frozen.
+  static constexpr int DEFAULT_BUDGET = 48;
+  /// Whether new worlds start with the level of detail on.
+  static bool defaultLevelOfDetail;
+
+  /// Before the physics step, so bodies that enter are there for it.
+  int order() const override { return -10; }
+  void FixedStep() override;
   void AfterLateUpdate() override;
   void FrameEnd() override;
+
+  /// Level of detail on or off (off: every puppet stays in the physics world, as built).
+  bool levelOfDetail() const { return levelOfDetail_; }
+  void SetLevelOfDetail(bool on) { levelOfDetail_ = on; }
+  /// Most ragdolls simulated at once (level of detail on); negative: no limit.
+  int simulatedBudget() const { return budget_; }
+  void SetSimulatedBudget(int n) { budget_ = n; }
 
   /// Called by Puppet on enable and disable.
   void Add(Puppet* p);
   void Remove(Puppet* p);
+  /// Called by Puppet: bring its bodies back before the next physics step.
+  void RequestEnter(Puppet* p);
   size_t count() const { return puppets_.size(); }
+  /// Census: puppets simulated now, and puppets whose muscles are in the physics world.
+  int simulatedCount() const;
+  int inWorldCount() const;
+  /// Corpses frozen by the budget so far.
+  int budgetFreezes() const { return budgetFreezes_; }
 
  private:
+  void ApplyBudget();
   std::vector<Puppet*> puppets_;
+  std::vector<Puppet*> entering_;
+  std::vector<Puppet*> scratch_;
+  bool levelOfDetail_ = defaultLevelOfDetail;
+  int budget_ = DEFAULT_BUDGET;
+  int budgetFreezes_ = 0;
 };
 
 }  // namespace zen
