@@ -22,8 +22,10 @@
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/puppet/puppet.h"
+#include "platform/puppet/puppet_system.h"
 #include "platform/render/camera.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/random.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/time.h"
 #include "platform/scene/transform.h"
@@ -31,6 +33,9 @@
 #include "scene/battle_scene.h"
 
 namespace {
+
+// Every battle starts from the same random sequence, so LOD on and off fight the same battle.
+constexpr int kSeed = 20240601;
 
 // Where a soldier stands at the start: its template, its side and its place.
 struct Placement {
@@ -43,12 +48,14 @@ struct Placement {
 // the soldiers placed; the battle starts with Begin().
 class BattleField {
  public:
-  explicit BattleField(float halfSize) {
+  explicit BattleField(float halfSize, bool levelOfDetail = zen::PuppetSystem::defaultLevelOfDetail) {
     zen::Time::Reset();
+    zen::Random::InitState(kSeed);
     GlobalData::isGameOver = false;
     Controller::self = nullptr;
     world_ = std::make_unique<zen::World>();
     world_->MakeCurrent();
+    world_->GetOrAddSubsystem<zen::PuppetSystem>().SetLevelOfDetail(levelOfDetail);
     ConfigureGameLayers();
     EquipSoldierTemplates();
 
@@ -162,49 +169,80 @@ ZEN_FIGURE(battle_frame) {
 // n melee soldiers a side in rows of 20 facing each other 4 m apart, the troop types mixed; the
 // warm-up lets the front rows meet, the measured frames are the melee itself (swings, knock-overs,
 // lying ragdolls getting up), one fixed step per frame.
-double RunMelee(int n) {
+struct Melee {
+  double stepMs = 0, bulletMs = 0, gameUsPerUnit = 0;
+  double simulated = 0, inWorld = 0, objects = 0, boxUpdates = 0, constraints = 0;
+  double aliveShare = 0, simulatedShare = 0;
+};
+
+Melee RunMelee(int n, bool levelOfDetail) {
   static const char* const kTroops[] = {"Swordsman",    "Clubber",     "Boxer",
                                         "ShieldBearer", "Pitchforker", "Samurai"};
   constexpr int kRow = 20;
   constexpr float kStep = 0.02f;
   constexpr int kWarmUp = 100, kFrames = 300;
-  BattleField field(40);
+  Melee out;
+  BattleField field(n > 200 ? 60 : 40, levelOfDetail);
   for (int i = 0; i < 2 * n; ++i) {
     const bool self = i % 2 == 0;
     const int k = i / 2, row = k / kRow, col = k % kRow;
     const float z = (2.f + float(row) * 1.6f) * (self ? -1.f : 1.f);
     const zen::Vec3 at{(float(col) - (kRow - 1) * 0.5f) * 1.6f + (row % 2 ? 0.4f : 0.f), 0, z};
-    if (!field.Place({kTroops[(k + row) % 6], self, at})) return 0;
+    if (!field.Place({kTroops[(k + row) % 6], self, at})) return out;
   }
   field.Begin(10, kStep);
   for (int i = 0; i < kWarmUp; ++i) field.world().Frame(kStep);
 
   auto& physics = field.world().GetOrAddSubsystem<zen::PhysicsWorld>();
-  std::vector<zen::Ref<zen::Puppet>> puppets;
-  for (zen::Puppet* p : field.world().FindObjectsOfType<zen::Puppet>()) puppets.emplace_back(p);
-  long long simulated = 0;
-  std::vector<double> ms, bulletMs;
+  auto& puppets = field.world().GetOrAddSubsystem<zen::PuppetSystem>();
+  std::vector<double> ms, bulletMs, gameUs;
   ms.reserve(kFrames);
   bulletMs.reserve(kFrames);
+  gameUs.reserve(kFrames);
   for (int i = 0; i < kFrames; ++i) {
-    ms.push_back(zen::bench::Seconds([&] { field.world().Frame(kStep); }) * 1000);
-    bulletMs.push_back(physics.lastSimulationSeconds() * 1000);
-    for (auto& p : puppets) simulated += p && !p->isFollowing() ? 1 : 0;
+    const int alive = std::max(1, field.Alive(true) + field.Alive(false));
+    const double frame = zen::bench::Seconds([&] { field.world().Frame(kStep); }) * 1000;
+    const double bullet = physics.lastSimulationSeconds() * 1000;
+    ms.push_back(frame);
+    bulletMs.push_back(bullet);
+    gameUs.push_back((frame - bullet) * 1000 / alive);
+    out.simulated += puppets.simulatedCount();
+    out.inWorld += puppets.inWorldCount();
+    out.objects += physics.objectCount();
+    out.boxUpdates += physics.activeObjectCount();
+    out.constraints += physics.constraintCount();
   }
-  const double step = Median(ms), bullet = Median(bulletMs);
-  char name[64];
-  std::snprintf(name, sizeof name, "battle.step_%dv%d.ms", n, n);
-  zen::bench::Report(name, step, "ms");
-  std::snprintf(name, sizeof name, "battle.step_%dv%d.ratio", n, n);
-  zen::bench::Report(name, bullet > 0 ? step / bullet : 0, "x");
-  // Ragdolls simulated rather than following their animation: what the physics step pays for.
-  std::snprintf(name, sizeof name, "battle.step_%dv%d.simulated_share", n, n);
-  zen::bench::Report(name, puppets.empty() ? 0 : double(simulated) / kFrames / double(puppets.size()), "");
+  out.stepMs = Median(ms);
+  out.bulletMs = Median(bulletMs);
+  out.gameUsPerUnit = Median(gameUs);
+  for (double* v : {&out.simulated, &out.inWorld, &out.objects, &out.boxUpdates, &out.constraints})
+    *v /= kFrames;
+  out.simulatedShare = puppets.count() ? out.simulated / double(puppets.count()) : 0;
+  out.aliveShare = double(field.Alive(true) + field.Alive(false)) / (2 * n);
+  return out;
+}
+
+void ReportMelee(int n, const Melee& m, const char* suffix) {
+  char name[96];
+  auto report = [&](const char* what, double value, const char* unit) {
+    std::snprintf(name, sizeof name, "battle.step_%dv%d%s.%s", n, n, suffix, what);
+    zen::bench::Report(name, value, unit);
+  };
+  report("ms", m.stepMs, "ms");
+  // The whole step over Bullet's own step, and the game's own share per living unit.
+  report("ratio", m.bulletMs > 0 ? m.stepMs / m.bulletMs : 0, "x");
+  report("game_us_per_unit", m.gameUsPerUnit, "us");
+  // Census, per measured step: ragdolls simulated rather than following their animation (what
+  // the solver pays for), puppets in the physics world, Bullet's objects, boxes updated, joints.
+  report("simulated_ragdolls", m.simulated, "");
+  report("simulated_share", m.simulatedShare, "");
+  report("puppets_in_world", m.inWorld, "");
+  report("objects_in_world", m.objects, "");
+  report("box_updates", m.boxUpdates, "");
+  report("constraints", m.constraints, "");
   // How much of the armies is still fighting at the end: a figure on a battle already decided
   // would flatter the step.
-  std::snprintf(name, sizeof name, "battle.step_%dv%d.alive_share", n, n);
-  zen::bench::Report(name, double(field.Alive(true) + field.Alive(false)) / (2 * n), "");
-  return step;
+  report("alive_share", m.aliveShare, "");
 }
 
 // 100 a side of every kind, set out as RunMelee's armies: the front rows the melee, charging and
@@ -249,8 +287,19 @@ void RunMixed(double meleeStep) {
 ZEN_FIGURE(battle_step) {
   double melee100 = 0;
   for (int n : {50, 100, 200}) {
-    const double step = RunMelee(n);
-    if (n == 100) melee100 = step;
+    // The same seeded battle with the level of detail on and off (every ragdoll always in the
+    // physics world): their ratio holds on a noisy machine.
+    const Melee lod = RunMelee(n, true);
+    const Melee full = RunMelee(n, false);
+    ReportMelee(n, lod, "");
+    ReportMelee(n, full, ".full");
+    char name[64];
+    std::snprintf(name, sizeof name, "battle.step_%dv%d.vs_full", n, n);
+    zen::bench::Report(name, full.stepMs > 0 ? lod.stepMs / full.stepMs : 0, "x");
+    if (n == 100) melee100 = zen::PuppetSystem::defaultLevelOfDetail ? lod.stepMs : full.stepMs;
   }
   RunMixed(melee100);
 }
+
+// A thousand fighting soldiers, with the level of detail only.
+ZEN_FIGURE(battle_crowd) { ReportMelee(500, RunMelee(500, true), ""); }

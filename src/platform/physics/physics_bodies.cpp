@@ -152,8 +152,9 @@ void PhysicsImpl::RemoveBody(Rigidbody* rb) {
       world->removeCollisionObject(c->object.get());
       c->object.reset();
     }
-  for (auto& c : colliders)
-    if (c->body == s) {
+  // Its colliders are those of its shape and its triggers: they find their owner again.
+  for (auto* list : {&s->solids, &s->triggers})
+    for (ColliderSlot* c : *list) {
       c->body = nullptr;
       c->dirty = true;
     }
@@ -162,13 +163,6 @@ void PhysicsImpl::RemoveBody(Rigidbody* rb) {
   rb->velocity_ = FromBt(s->body->getLinearVelocity());
   rb->angularVelocity_ = FromBt(s->body->getAngularVelocity());
   rb->slot_ = nullptr;
-  for (size_t i = 0; i < pairs.size();) {
-    // Pairs of its colliders go without exit messages, as for a removed collider.
-    if ((pairs[i].ca && pairs[i].ca->body == s) || (pairs[i].cb && pairs[i].cb->body == s))
-      pairs.erase(pairs.begin() + long(i));
-    else
-      ++i;
-  }
   writeOrder.erase(std::remove(writeOrder.begin(), writeOrder.end(), s), writeOrder.end());
   bodies.erase(std::find_if(bodies.begin(), bodies.end(), [s](auto& p) { return p.get() == s; }));
   structureDirty = true;
@@ -197,12 +191,7 @@ void PhysicsImpl::RemoveCollider(Collider* c) {
     drop(b->triggers);
     b->shapeDirty = true;
   }
-  for (size_t i = 0; i < pairs.size();) {
-    if (pairs[i].ca == s || pairs[i].cb == s)
-      pairs.erase(pairs.begin() + long(i));
-    else
-      ++i;
-  }
+  std::erase_if(pairs, [s](const Pair& p) { return p.ca == s || p.cb == s; });
   c->slot_ = nullptr;
   colliders.erase(std::find_if(colliders.begin(), colliders.end(), [s](auto& p) { return p.get() == s; }));
   structureDirty = true;

@@ -165,5 +165,14 @@ int PhysicsWorld::jointCount() const {
 }
 int PhysicsWorld::contactPairCount() const { return int(impl_->pairs.size()); }
 double PhysicsWorld::lastSimulationSeconds() const { return impl_->lastBulletSeconds; }
+int PhysicsWorld::objectCount() const { return impl_->world->getNumCollisionObjects(); }
+int PhysicsWorld::activeObjectCount() const {
+  // What Bullet's box update visits each step: every object that is awake (kinematic included).
+  int n = 0;
+  const btCollisionObjectArray& objects = impl_->world->getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) n += objects[i]->isActive() ? 1 : 0;
+  return n;
+}
+int PhysicsWorld::constraintCount() const { return impl_->world->getNumConstraints(); }
 
 }  // namespace zen

@@ -52,6 +52,11 @@ class PhysicsWorld : public Subsystem {
   int jointCount() const;
   /// Trigger and collision pairs currently in contact.
   int contactPairCount() const;
+  /// Census of the Bullet world: collision objects in it, those awake (whose boxes each step
+  /// updates), constraints.
+  int objectCount() const;
+  int activeObjectCount() const;
+  int constraintCount() const;
   /// Bullet's own step time of the last step, seconds (excludes this layer's work).
   double lastSimulationSeconds() const;
 
