@@ -5,7 +5,7 @@
 // the pictures show where the corpse and its weapon go.
 //   zentrilo-battle-frames --out DIR [--frames 480] [--every 12] [--kill] [--pair swords|boxer|both]
 //                          [--blue TROOP --red TROOP] [--gap METRES] [--line N] [--first F] [--seed S]
-//                          [--still]
+//                          [--still] [--lod on|off]
 //                          [--width 800] [--height 450] [--zoom 1]
 // --still keeps the red units standing where they are. --line N stands N red units one behind the other;
 // --first F skips F frames before the first picture.
@@ -35,6 +35,7 @@
 #include "platform/nav/nav_system.h"
 #include "platform/physics/box_collider.h"
 #include "platform/puppet/puppet.h"
+#include "platform/puppet/puppet_system.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
@@ -78,6 +79,8 @@ struct Options {
   /// The camera this many times closer to the duel (the game's icon is a close-up).
   float zoom = 1;
   int width = 800, height = 450;
+  /// The puppets' level of detail (on: standing bodies leave the physics world).
+  bool lod = PuppetSystem::defaultLevelOfDetail;
 };
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -116,7 +119,10 @@ bool Parse(int argc, char** argv, Options& o) {
       o.seed = unsigned(std::strtoul(v12, nullptr, 10));
     else if (const char* v10 = value("--zoom"))
       o.zoom = float(std::atof(v10));
-    else
+    else if (const char* v13 = value("--lod")) {
+      if (std::strcmp(v13, "on") != 0 && std::strcmp(v13, "off") != 0) return false;
+      o.lod = std::strcmp(v13, "on") == 0;
+    } else
       return false;
   }
   const bool pairKnown = o.pair == "swords" || o.pair == "boxer" || o.pair == "both";
@@ -226,12 +232,12 @@ void PrintUnit(const PlayerView& v) {
 int main(int argc, char** argv) {
   Options opt;
   if (!Parse(argc, argv, opt)) {
-    std::fprintf(
-        stderr,
-        "usage: %s --out DIR [--frames 480] [--every 12] [--kill] [--pair swords|boxer|both]\n"
-        "       [--blue TROOP --red TROOP] [--gap METRES] [--line N] [--first F] [--seed S] [--still]\n"
-        "       [--width 800] [--height 450] [--zoom 1]\n",
-        argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s --out DIR [--frames 480] [--every 12] [--kill] [--pair swords|boxer|both]\n"
+                 "       [--blue TROOP --red TROOP] [--gap METRES] [--line N] [--first F] [--seed S] "
+                 "[--still] [--lod on|off]\n"
+                 "       [--width 800] [--height 450] [--zoom 1]\n",
+                 argv[0]);
     return 2;
   }
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -258,6 +264,7 @@ int main(int argc, char** argv) {
   Controller::self = nullptr;
   auto world = std::make_unique<World>();
   world->MakeCurrent();
+  world->GetOrAddSubsystem<PuppetSystem>().SetLevelOfDetail(opt.lod);
   Renderer& renderer = world->GetOrAddSubsystem<Renderer>();
   renderer.drawEveryFrame = false;  // software GL: draw only the frames we keep
   ConfigureGameLayers();

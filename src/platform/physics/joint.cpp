@@ -24,7 +24,8 @@ Joint::Joint(const Joint& o)
       breakTorque_(o.breakTorque_),
       autoConfigureConnectedAnchor_(o.autoConfigureConnectedAnchor_),
       enableCollision_(o.enableCollision_),
-      projectionDistance_(o.projectionDistance_) {}
+      projectionDistance_(o.projectionDistance_),
+      keepsRestPose_(o.keepsRestPose_) {}
 
 Joint::~Joint() {
   if (slot_)
@@ -50,23 +51,28 @@ void Joint::MarkDriveDirty() {
 void Joint::SetConnectedBody(Rigidbody* rb) {
   if (connectedBody_.get() == rb) return;
   connectedBody_ = rb;
+  hasRest_ = false;
   MarkDirty();
 }
 
 void Joint::SetAnchor(const Vec3& a) {
   anchor_ = a;
+  hasRest_ = false;
   MarkDirty();
 }
 void Joint::SetConnectedAnchor(const Vec3& a) {
   connectedAnchor_ = a;
+  hasRest_ = false;
   MarkDirty();
 }
 void Joint::SetAutoConfigureConnectedAnchor(bool a) {
   autoConfigureConnectedAnchor_ = a;
+  hasRest_ = false;
   MarkDirty();
 }
 void Joint::SetAxis(const Vec3& a) {
   axis_ = a;
+  hasRest_ = false;
   MarkDirty();
 }
 void Joint::SetBreakForce(float f) {

@@ -53,6 +53,14 @@ class Joint : public Component {
   float projectionDistance() const { return projectionDistance_; }
   void SetProjectionDistance(float d) { projectionDistance_ = d; }
 
+  /// When set, the joint is built again with the rest pose it was first built in (the connected
+  /// body where it stood against this one then) whenever it is rebuilt or enabled again, instead
+  /// of the poses of that moment: a ragdoll that leaves the physics world in one pose and comes
+  /// back in another keeps its joints' limits and drives. Changing the connected body, anchors or
+  /// axis takes the poses of the moment again. Off by default.
+  bool keepsRestPose() const { return keepsRestPose_; }
+  void SetKeepsRestPose(bool keep) { keepsRestPose_ = keep; }
+
   void OnEnable() override;
   void OnDisable() override;
 
@@ -75,6 +83,10 @@ class Joint : public Component {
   bool autoConfigureConnectedAnchor_ = true;
   bool enableCollision_ = false;
   float projectionDistance_ = -1;
+  bool keepsRestPose_ = false;
+  bool hasRest_ = false;  // run-time: the rest pose below is taken
+  Vec3 restPosition_;     // the connected body's object pose in this object's frame
+  Quat restRotation_;
 };
 
 }  // namespace zen

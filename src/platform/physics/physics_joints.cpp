@@ -102,12 +102,6 @@ void PhysicsImpl::BuildJoint(JointSlot& j) {
   btMatrix3x3 basis = btMatrix3x3(ToBt(t.rotation())) * JointBasis(jt.axis(), secondary);
   btTransform frameW(basis, ToBt(anchorW));
   btTransform frameBW = frameW;
-  if (jt.autoConfigureConnectedAnchor()) {
-    jt.connectedAnchor_ = other ? other->transform().InverseTransformPoint(anchorW) : anchorW;
-  } else {
-    frameBW.setOrigin(
-        ToBt(other ? other->transform().TransformPoint(jt.connectedAnchor()) : jt.connectedAnchor()));
-  }
   // A body the game has moved since the last step (and a kinematic body, whose Bullet pose is
   // last step's until the step carries it to its target) is taken where it stands now.
   auto poseOf = [](BodySlot& s) -> btTransform {
@@ -116,7 +110,32 @@ void PhysicsImpl::BuildJoint(JointSlot& j) {
     return ToBt(bt.position(), bt.rotation()) * s.com;
   };
   btTransform frameA = poseOf(*sa).inverse() * frameW;
-  btTransform frameB = sb ? poseOf(*sb).inverse() * frameBW : frameBW;
+  btTransform frameB;
+  if (sb && jt.keepsRestPose_ && jt.hasRest_) {
+    // Built again as it was first built: the connected body where it stood against this one then.
+    const btTransform objB = ToBt(t.position(), t.rotation()) * ToBt(jt.restPosition_, jt.restRotation_);
+    if (jt.autoConfigureConnectedAnchor())
+      jt.connectedAnchor_ = FromBt(objB.inverse() * ToBt(anchorW));
+    else
+      frameBW.setOrigin(objB * ToBt(jt.connectedAnchor()));
+    frameB = (objB * sb->com).inverse() * frameBW;
+  } else {
+    if (jt.autoConfigureConnectedAnchor()) {
+      jt.connectedAnchor_ = other ? other->transform().InverseTransformPoint(anchorW) : anchorW;
+    } else {
+      frameBW.setOrigin(
+          ToBt(other ? other->transform().TransformPoint(jt.connectedAnchor()) : jt.connectedAnchor()));
+    }
+    frameB = sb ? poseOf(*sb).inverse() * frameBW : frameBW;
+    if (sb && jt.keepsRestPose_) {
+      const Transform& ot = other->transform();
+      const btTransform rest =
+          ToBt(t.position(), t.rotation()).inverse() * ToBt(ot.position(), ot.rotation());
+      jt.restPosition_ = FromBt(rest.getOrigin());
+      jt.restRotation_ = FromBt(rest.getRotation());
+      jt.hasRest_ = true;
+    }
+  }
 
   std::unique_ptr<btTypedConstraint> c;
   if (cj) {

@@ -110,11 +110,9 @@ void Puppet::AddMuscle(const Muscle& m) {
                   copy.parentIndex);
     copy.parentIndex = -1;
   }
-  if (copy.transform && copy.parentIndex >= 0 && muscles_[size_t(copy.parentIndex)].transform) {
-    const Transform& parent = *muscles_[size_t(copy.parentIndex)].transform;
-    copy.restLocal = parent.rotation().Inverse() * copy.transform->rotation();
-    copy.restLocalPosition = parent.rotation().Inverse() * (copy.transform->position() - parent.position());
-  }
+  if (copy.transform && copy.parentIndex >= 0 && muscles_[size_t(copy.parentIndex)].transform)
+    copy.restLocal =
+        muscles_[size_t(copy.parentIndex)].transform->rotation().Inverse() * copy.transform->rotation();
   muscles_.push_back(copy);
 }
 
@@ -270,18 +268,14 @@ void Puppet::RunBehaviourSteps(float dt) {
 
 void Puppet::WakeUp() {
   if (mode_ != Mode::Active || !initiated_) return;
-  if (!inWorld_ || enterPending_) {
-    // The bodies come back before the next step and wake there.
-    wakeOnEnter_ = true;
-    frozen_ = false;
-    RequestEnterWorld();
-    return;
-  }
   wakeRequested_ = false;
   settledFor_ = 0;
   restingFor_ = 0;
   frozen_ = false;
   if (following_) SetFollowing(false);
+  // Out of the world the bodies keep what waking gave them (dynamic, the animated velocities) and
+  // come back before the next step.
+  if (!inWorld_) RequestEnterWorld();
 }
 
 void Puppet::AddForce(int i, const Vec3& force, ForceMode fm) {
@@ -675,7 +669,6 @@ namespace zen {
 void Puppet::Freeze() {
   if (isAlive() || !initiated_ || mode_ != Mode::Active || frozen_) return;
   wakeRequested_ = false;
-  wakeOnEnter_ = false;
   frozen_ = true;
   SetFollowing(true);
   UpdateWorldPresence();
@@ -695,6 +688,11 @@ void Puppet::SetStandInActive(bool active) {
 
 void Puppet::UpdateWorldPresence() {
   if (!initiated_ || enterPending_) return;
+  // The joints take their rest pose in the first physics step: only then may the bodies leave.
+  if (!steppedInWorld_) {
+    steppedInWorld_ = inWorld_;
+    return;
+  }
   const bool out = LevelOfDetail(*this) && mode_ != Mode::Disabled && following_ && !wakeRequested_ &&
                    (frozen_ || (isAlive() && mayLeaveWorld_));
   if (out && inWorld_)
@@ -731,15 +729,7 @@ void Puppet::LeaveWorld() {
 }
 
 void Puppet::RequestEnterWorld() {
-  if (enterPending_) return;
-  if (inWorld_) {
-    // Already in (entering was asked within the step that took it out): wake it here.
-    if (wakeOnEnter_) {
-      wakeOnEnter_ = false;
-      WakeUp();
-    }
-    return;
-  }
+  if (enterPending_ || inWorld_) return;
   enterPending_ = true;
   gameObject().world().GetOrAddSubsystem<PuppetSystem>().RequestEnter(this);
 }
@@ -747,55 +737,14 @@ void Puppet::RequestEnterWorld() {
 void Puppet::EnterWorld() {
   if (!enterPending_) return;
   SetStandInActive(false);
-  // The joints are built at the rest pose the puppet was built in, so their limits and drives
-  // mean what they meant at the start; the muscles go back to their pose afterwards.
-  poseBeforeEnter_.clear();
-  for (auto& m : muscles_) {
-    const Transform* t = m.transform.get();
-    poseBeforeEnter_.emplace_back(t ? t->position() : Vec3{}, t ? t->rotation() : Quat{});
-  }
+  // Bodies before the joints that join them; the muscles' joints keep the rest pose they were
+  // built with at the start, so the pose they come back in does not matter.
   for (auto& m : muscles_) {
     if (Rigidbody* rb = m.rigidbody.get()) rb->SetEnabled(true);
     if (Collider* c = m.collider.get()) c->SetEnabled(true);
   }
-  for (size_t i = 0; i < muscles_.size(); ++i) {
-    Muscle& m = muscles_[i];
-    if (!m.transform || m.parentIndex < 0) continue;
-    const Transform* parent = muscles_[size_t(m.parentIndex)].transform.get();
-    if (!parent) continue;
-    m.transform->SetPositionAndRotation(parent->position() + parent->rotation() * m.restLocalPosition,
-                                        parent->rotation() * m.restLocal);
-  }
   for (auto& m : muscles_)
     if (Joint* j = m.joint.get()) j->SetEnabled(true);
-  // Joints of props tied to the muscles wait until the muscles are back in pose.
-  propJointsHeld_.clear();
-  auto hold = [this](Rigidbody& rb) {
-    for (Joint* j : rb.gameObject().GetComponents<Joint>())
-      if (j->enabled() && IndexOf(j->connectedBody()) >= 0) {
-        j->SetEnabled(false);
-        propJointsHeld_.emplace_back(j);
-      }
-  };
-  for (auto& r : props)
-    if (Rigidbody* rb = r.get(); rb && rb->enabled()) hold(*rb);
-  for (auto& r : propsOut_)
-    if (Rigidbody* rb = r.get()) {
-      for (Joint* j : rb->gameObject().GetComponents<Joint>())
-        if (IndexOf(j->connectedBody()) >= 0) propJointsHeld_.emplace_back(j);
-    }
-}
-
-void Puppet::FinishEnterWorld() {
-  if (!enterPending_) return;
-  enterPending_ = false;
-  inWorld_ = true;
-  for (size_t i = 0; i < muscles_.size() && i < poseBeforeEnter_.size(); ++i) {
-    Muscle& m = muscles_[i];
-    if (!m.rigidbody) continue;
-    m.rigidbody->SetPosition(poseBeforeEnter_[i].first);
-    m.rigidbody->SetRotation(poseBeforeEnter_[i].second);
-  }
   for (auto& r : propsOut_) {
     Rigidbody* rb = r.get();
     if (!rb) continue;
@@ -803,18 +752,20 @@ void Puppet::FinishEnterWorld() {
     ForPropParts(*rb, [](Component& c) {
       if (!dynamic_cast<Joint*>(&c)) c.SetEnabled(true);
     });
+    ForPropParts(*rb, [](Component& c) {
+      if (dynamic_cast<Joint*>(&c)) c.SetEnabled(true);
+    });
   }
   propsOut_.clear();
-  for (auto& j : propJointsHeld_)
-    if (Joint* joint = j.get()) joint->SetEnabled(true);
-  propJointsHeld_.clear();
+}
+
+void Puppet::FinishEnterWorld() {
+  if (!enterPending_) return;
+  enterPending_ = false;
+  inWorld_ = true;
   for (auto& m : muscles_) m.appliedSpring = -1;
-  if (wakeOnEnter_) {
-    wakeOnEnter_ = false;
-    WakeUp();
-    // This step's drive was skipped while the body was still out.
-    if (!following_) Drive(Time::fixedDeltaTime());
-  }
+  // The pushes first: they came before this step's drive, which ran while the bodies were out
+  // and runs again now, pinning against them as it would have.
   for (const PendingForce& f : pendingForces_) {
     Rigidbody* rb = f.muscle < muscleCount() ? muscles_[size_t(f.muscle)].rigidbody.get() : nullptr;
     if (!rb) continue;
@@ -824,6 +775,7 @@ void Puppet::FinishEnterWorld() {
       rb->AddForce(f.force, f.mode);
   }
   pendingForces_.clear();
+  if (!following_) Drive(Time::fixedDeltaTime());
 }
 
 }  // namespace zen

@@ -131,8 +131,8 @@ class Puppet : public Behaviour {
   bool mayLeaveWorld() const { return mayLeaveWorld_; }
   /// False while the muscles are out of the physics world (level of detail).
   bool inWorld() const { return inWorld_; }
-  /// In the world and simulated, or about to be: what the physics step pays for.
-  bool isSimulated() const { return (enterPending_ && wakeOnEnter_) || (inWorld_ && !following_); }
+  /// Simulated (in the world, or entering it before the next step): what the physics step pays for.
+  bool isSimulated() const { return !following_; }
   bool isFrozen() const { return frozen_; }
   /// Seconds since death (0 while alive).
   float deadTime() const { return deadFor_; }
@@ -172,11 +172,10 @@ class Puppet : public Behaviour {
   void FixedUpdate() override;
 
   // Called by the puppet system and the collision receiver.
-  /// Level of detail, in the system's batch before the physics step: the bodies enter (at their
-  /// rest pose, so the joints are built as at the start) ...
+  /// Level of detail, in the system's batch before the physics step: the bodies enter ...
   void EnterWorld();
-  /// ... then, once the physics world has them, the muscles go back to their pose, the body wakes
-  /// if it was woken and the pushes waiting for it land.
+  /// ... then, once the physics world has them, the drive of the step and the pushes that waited
+  /// for them land.
   void FinishEnterWorld();
   void LateStep();
   void RestoreAnimatedPose();
@@ -229,10 +228,8 @@ class Puppet : public Behaviour {
   };
   std::vector<PendingForce> pendingForces_;
   std::vector<Ref<Rigidbody>> propsOut_;
-  std::vector<Ref<Joint>> propJointsHeld_;  // enabled again once the muscles are back in pose
-  std::vector<std::pair<Vec3, Quat>> poseBeforeEnter_;
   float deadFor_ = 0;
-  bool inWorld_ = true, mayLeaveWorld_ = false, enterPending_ = false, wakeOnEnter_ = false;
+  bool inWorld_ = true, mayLeaveWorld_ = false, enterPending_ = false, steppedInWorld_ = false;
 };
 
 }  // namespace zen
