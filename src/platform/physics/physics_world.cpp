@@ -174,5 +174,14 @@ int PhysicsWorld::activeObjectCount() const {
   return n;
 }
 int PhysicsWorld::constraintCount() const { return impl_->world->getNumConstraints(); }
+int PhysicsWorld::lostBodyCount() const {
+  // Bullet takes a body whose box overflows out of the simulation this way (muted triggers are
+  // parked so too, but they are no bodies).
+  int n = 0;
+  const btCollisionObjectArray& objects = impl_->world->getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i)
+    n += btRigidBody::upcast(objects[i]) && objects[i]->getActivationState() == DISABLE_SIMULATION ? 1 : 0;
+  return n;
+}
 
 }  // namespace zen

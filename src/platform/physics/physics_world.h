@@ -57,6 +57,8 @@ class PhysicsWorld : public Subsystem {
   int objectCount() const;
   int activeObjectCount() const;
   int constraintCount() const;
+  /// Rigid bodies Bullet has taken out of the simulation (a box that overflowed the broadphase).
+  int lostBodyCount() const;
   /// Bullet's own step time of the last step, seconds (excludes this layer's work).
   double lastSimulationSeconds() const;
 

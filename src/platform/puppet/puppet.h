@@ -131,6 +131,8 @@ class Puppet : public Behaviour {
   bool mayLeaveWorld() const { return mayLeaveWorld_; }
   /// False while the muscles are out of the physics world (level of detail).
   bool inWorld() const { return inWorld_; }
+  /// Out of the world and coming back before the next physics step.
+  bool enteringWorld() const { return enterPending_; }
   /// Simulated (in the world, or entering it before the next step): what the physics step pays for.
   bool isSimulated() const { return !following_; }
   bool isFrozen() const { return frozen_; }
