@@ -192,7 +192,8 @@ TEST_F(PuppetLod, ACrowdThroughManyFallsAndDeathsKeepsEveryBodySound) {
   }
   Run(0.3f);
   StartBattle();
-  int falls = 0, deaths = 0, frame = 0;
+  int falls = 0, deaths = 0, frame = 0, recoveries = 0;
+  std::vector<bool> wasRecovered(units.size(), true);
   std::set<const PlayerView*> offField;
   for (; frame < 60 * 14; ++frame) {
     if (frame % 15 == 0) {  // a blow on someone standing four times a second
@@ -226,20 +227,22 @@ TEST_F(PuppetLod, ACrowdThroughManyFallsAndDeathsKeepsEveryBodySound) {
       ExpectSound(*v, ("frame " + std::to_string(frame)).c_str(), !offField.count(v));
       if (v->isDead && v->puppet->isSimulated()) ++simulatedDead;
     }
+    for (size_t i = 0; i < units.size(); ++i) {
+      const bool now = units[i]->playerPuppetBehaviour->fullyRecovered;
+      recoveries += now && !wasRecovered[i] ? 1 : 0;
+      wasRecovered[i] = now;
+    }
     int simulatedLiving = 0;
     for (PlayerView* v : units) simulatedLiving += !v->isDead && v->puppet->isSimulated() ? 1 : 0;
     EXPECT_LE(simulatedDead, std::max(0, 4 - simulatedLiving) + 1) << "corpses beyond the budget freeze";
   }
-  int recovered = 0, out = 0;
-  for (PlayerView* v : units) {
-    recovered += !v->isDead && v->playerPuppetBehaviour->fullyRecovered ? 1 : 0;
-    out += !v->puppet->inWorld() ? 1 : 0;
-  }
+  int out = 0;
+  for (PlayerView* v : units) out += !v->puppet->inWorld() ? 1 : 0;
   EXPECT_GT(falls, 30);
   EXPECT_EQ(deaths, 5);
   EXPECT_GT(system.budgetFreezes(), 0);
   EXPECT_GT(out, 0) << "standing and frozen bodies are out of the world again";
-  EXPECT_GT(recovered, 0);
+  EXPECT_GT(recoveries, 5) << "units got up and recovered between the blows";
 }
 
 }  // namespace
