@@ -301,5 +301,58 @@ ZEN_FIGURE(battle_step) {
   RunMixed(melee100);
 }
 
+// Fidelity: the same seeded 40-against-40 melee with the level of detail on and off. Knock-overs,
+// full recoveries (get-ups) and deaths over 20 s of battle, counted per unit as they happen.
+struct Counts {
+  int knockOvers = 0, getUps = 0, deaths = 0;
+};
+
+Counts RunCounted(bool levelOfDetail) {
+  static const char* const kTroops[] = {"Swordsman",    "Clubber",     "Boxer",
+                                        "ShieldBearer", "Pitchforker", "Samurai"};
+  constexpr float kStep = 0.02f;
+  Counts c;
+  BattleField field(40, levelOfDetail);
+  for (int i = 0; i < 80; ++i) {
+    const bool self = i % 2 == 0;
+    const int k = i / 2, row = k / 10, col = k % 10;
+    const zen::Vec3 at{(float(col) - 4.5f) * 1.8f, 0, (3.f + float(row) * 1.8f) * (self ? -1.f : 1.f)};
+    if (!field.Place({kTroops[(k + row) % 6], self, at})) return c;
+  }
+  field.Begin(10, kStep);
+  std::vector<zen::Ref<PlayerView>> units;
+  for (PlayerView* v : field.world().FindObjectsOfType<PlayerView>()) units.emplace_back(v);
+  std::vector<char> fallen(units.size(), 0), recovered(units.size(), 1), dead(units.size(), 0);
+  for (int f = 0; f < 20 * 50; ++f) {
+    field.world().Frame(kStep);
+    for (size_t i = 0; i < units.size(); ++i) {
+      PlayerView* v = units[i].get();
+      PlayerPuppetBehaviour* b = v ? v->playerPuppetBehaviour.get() : nullptr;
+      if (!b) continue;
+      if (b->hasFallen && !fallen[i]) ++c.knockOvers;
+      if (b->fullyRecovered && !recovered[i]) ++c.getUps;
+      if (v->isDead && !dead[i]) ++c.deaths;
+      fallen[i] = b->hasFallen;
+      recovered[i] = b->fullyRecovered;
+      dead[i] = v->isDead;
+    }
+  }
+  return c;
+}
+
+ZEN_FIGURE(battle_fidelity) {
+  for (bool lod : {true, false}) {
+    const Counts c = RunCounted(lod);
+    const char* tag = lod ? "lod" : "full";
+    char name[96];
+    std::snprintf(name, sizeof name, "battle.fidelity_40v40.%s.knock_overs", tag);
+    zen::bench::Report(name, c.knockOvers, "");
+    std::snprintf(name, sizeof name, "battle.fidelity_40v40.%s.get_ups", tag);
+    zen::bench::Report(name, c.getUps, "");
+    std::snprintf(name, sizeof name, "battle.fidelity_40v40.%s.deaths", tag);
+    zen::bench::Report(name, c.deaths, "");
+  }
+}
+
 // A thousand fighting soldiers, with the level of detail only.
 ZEN_FIGURE(battle_crowd) { ReportMelee(500, RunMelee(500, true), ""); }

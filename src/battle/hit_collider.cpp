@@ -37,7 +37,7 @@ HitCollider* HitCollider::AttachTo(zen::GameObject& part, PlayerView& unit) {
 
 void HitCollider::OnCollisionEnter(zen::Collision& collision) {
   PlayerView* me = playerView.get();
-  if (!me || !collision.gameObject) return;
+  if (!me || !strikes || !collision.gameObject) return;
   HitCollider* other = Of(*collision.gameObject);
   PlayerView* struck = other ? other->playerView.get() : nullptr;
   if (!struck || struck == me || !AreEnemies(*me, *struck)) return;

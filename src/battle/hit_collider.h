@@ -34,6 +34,9 @@ class HitCollider : public zen::Behaviour {
   zen::Ref<PlayerView> playerView;
   /// One-hit guard of the body strike: set by a strike, cleared by SetToNotHit.
   bool isHit = false;
+  /// Whether this part's collisions strike (false: it is only struck, as the stand-in of a
+  /// ragdoll out of the physics world, which no soldier swings with).
+  bool strikes = true;
 
   /// Body strike: hurts the enemy unit behind the other body while this unit's window is open.
   void OnCollisionEnter(zen::Collision& collision);

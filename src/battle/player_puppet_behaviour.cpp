@@ -6,7 +6,6 @@
 #include "core/layers.h"
 #include "platform/anim/animator.h"
 #include "platform/nav/nav_mesh_agent.h"
-#include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/puppet/puppet.h"
 #include "platform/scene/game_object.h"
@@ -111,14 +110,12 @@ void PlayerPuppetBehaviour::OnFixedStep(float deltaTime) {
   // soldiers that follow their animations, which two animated bodies otherwise never do.
   const bool striking = unit && unit->isHitting && !unit->isDead;
   // Level of detail: a soldier standing unhurt is its stand-in and its triggers, no ragdoll; its
-  // swing strikes through the stand-in then.
+  // weapon strikes, its body does not.
   p->SetMayLeaveWorld(unit && !unit->isDead && fullyRecovered && !hasFallen && !hasGotUp);
   if (striking != limbsStrike) {
     limbsStrike = striking;
     for (const zen::Muscle& m : p->muscles())
       if (zen::Rigidbody* rb = m.rigidbody.get()) rb->SetKinematicContacts(striking);
-    if (zen::Collider* standIn = p->standIn.get())
-      if (auto* rb = standIn->gameObject().GetComponent<zen::Rigidbody>()) rb->SetKinematicContacts(striking);
   }
 }
 

@@ -94,7 +94,8 @@ PlayerView* PlayerView::AttachTo(zen::GameObject& root) {
     PlayerPuppetBehaviour::AttachTo(p->gameObject(), *v);
     for (zen::Muscle& m : p->muscles())
       if (zen::Transform* mt = m.transform.get()) HitCollider::AttachTo(mt->gameObject(), *v);
-    if (zen::Collider* standIn = p->standIn.get()) HitCollider::AttachTo(standIn->gameObject(), *v);
+    if (zen::Collider* standIn = p->standIn.get())
+      HitCollider::AttachTo(standIn->gameObject(), *v)->strikes = false;
   }
   if (!v->rb || !v->anim || !v->agent)
     zen::Log::Warningf("PlayerView.AttachTo: '%s' lacks a body, animator or agent", root.name().c_str());
