@@ -109,9 +109,9 @@ void PlayerPuppetBehaviour::OnFixedStep(float deltaTime) {
   // A swing lands through the body too: while the window is open the limbs touch the bodies of
   // soldiers that follow their animations, which two animated bodies otherwise never do.
   const bool striking = unit && unit->isHitting && !unit->isDead;
-  // Level of detail: a soldier standing unhurt is its stand-in and its triggers, no ragdoll; its
-  // weapon strikes, its body does not.
-  p->SetMayLeaveWorld(unit && !unit->isDead && fullyRecovered && !hasFallen && !hasGotUp);
+  // Level of detail: a soldier standing unhurt is its stand-in and its triggers, no ragdoll; in
+  // its hitting window its limbs are in the world, so its body strikes as it swings.
+  p->SetMayLeaveWorld(unit && !unit->isDead && !striking && fullyRecovered && !hasFallen && !hasGotUp);
   if (striking != limbsStrike) {
     limbsStrike = striking;
     for (const zen::Muscle& m : p->muscles())

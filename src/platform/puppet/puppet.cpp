@@ -30,6 +30,9 @@ Vec3 ClampLength(const Vec3& v, float max) {
   return l > max ? v * (max / l) : v;
 }
 
+/// Fastest a corpse's muscle moves (m/s) for the settle limit to freeze it.
+constexpr float kStirSpeed = 1.5f;
+
 bool LevelOfDetail(const Component& c) {
   const PuppetSystem* s = c.gameObject().world().GetSubsystem<PuppetSystem>();
   return s && s->levelOfDetail();
@@ -531,7 +534,13 @@ void Puppet::UpdateSettling(float dt) {
     for (auto& m : muscles_)
       if (m.rigidbody && m.rigidbody->velocity().SqrLength() > 0.15f * 0.15f) resting = false;
     restingFor_ = resting ? restingFor_ + dt : 0;
-    const bool tooLong = deadSettleLimit >= 0 && deadFor_ >= deadSettleLimit && LevelOfDetail(*this);
+    // Past the settle limit a corpse that only stirs (struck again and again where it lies) is
+    // frozen too; one that falls or is carried off is not.
+    bool stirring = true;
+    for (auto& m : muscles_)
+      if (m.rigidbody && m.rigidbody->velocity().SqrLength() > kStirSpeed * kStirSpeed) stirring = false;
+    const bool tooLong =
+        stirring && deadSettleLimit >= 0 && deadFor_ >= deadSettleLimit && LevelOfDetail(*this);
     if (restingFor_ >= freezeDeadAfter || tooLong) {
       frozen_ = true;
       SetFollowing(true);

@@ -81,8 +81,8 @@ class Puppet : public Behaviour {
   /// A corpse whose muscles rested for this many seconds is frozen in place (kinematic, no cost)
   /// until something dynamic touches it; negative: never.
   float freezeDeadAfter = 2;
-  /// With the level of detail on, a corpse still moving this many seconds after death is frozen
-  /// anyway; negative: never.
+  /// With the level of detail on, a corpse still stirring (no muscle faster than 1.5 m/s) this
+  /// many seconds after death is frozen anyway; negative: never.
   float deadSettleLimit = 4;
   /// Level of detail: a solid shape on its own kinematic body that stands in for the muscles
   /// while they are out of the world (its object is active exactly then). Optional.
