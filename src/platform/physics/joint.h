@@ -57,7 +57,7 @@ class Joint : public Component {
   /// body where it stood against this one then) whenever it is rebuilt or enabled again, instead
   /// of the poses of that moment: a ragdoll that leaves the physics world in one pose and comes
   /// back in another keeps its joints' limits and drives. Changing the connected body, anchors or
-  /// axis takes the poses of the moment again. Off by default.
+  /// axis takes the poses of the moment again. Off by default; may be set after the first build.
   bool keepsRestPose() const { return keepsRestPose_; }
   void SetKeepsRestPose(bool keep) { keepsRestPose_ = keep; }
 

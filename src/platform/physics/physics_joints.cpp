@@ -127,7 +127,7 @@ void PhysicsImpl::BuildJoint(JointSlot& j) {
           ToBt(other ? other->transform().TransformPoint(jt.connectedAnchor()) : jt.connectedAnchor()));
     }
     frameB = sb ? poseOf(*sb).inverse() * frameBW : frameBW;
-    if (sb && jt.keepsRestPose_) {
+    if (sb) {  // taken whether kept or not, so that keeping may be asked for later
       const Transform& ot = other->transform();
       const btTransform rest =
           ToBt(t.position(), t.rotation()).inverse() * ToBt(ot.position(), ot.rotation());

@@ -722,8 +722,12 @@ void Puppet::LeaveWorld() {
     });
     propsOut_.emplace_back(rb);
   }
+  // Out of the world and back keeps the limits and drives the joints were first built with.
   for (auto& m : muscles_)
-    if (Joint* j = m.joint.get()) j->SetEnabled(false);
+    if (Joint* j = m.joint.get()) {
+      j->SetKeepsRestPose(true);
+      j->SetEnabled(false);
+    }
   for (auto& r : propsOut_) {
     ForPropParts(*r, [](Component& c) {
       if (!dynamic_cast<Joint*>(&c)) c.SetEnabled(false);

@@ -95,8 +95,6 @@ Puppet* PuppetBuilder::Build(GameObject& puppetObject, Transform& targetRoot,
       j->SetAngularYLimit({d.swing1});
       j->SetAngularZLimit({d.swing2});
       j->SetRotationDriveMode(RotationDriveMode::XYAndZ);
-      // Out of the world and back (level of detail) keeps the limits and drives of the start.
-      j->SetKeepsRestPose(true);
       j->SetConnectedBody(puppet->muscles()[size_t(d.parent)].rigidbody.get());
       m.joint = j;
     }
