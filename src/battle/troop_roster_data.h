@@ -62,6 +62,8 @@ class TroopRosterData {
   static constexpr const char* FILE = "data/troops.json";
   /// Troop types 0 .. PROGRESS_TROOPS - 1 are unlocked by progress; later ones in the shop only.
   static constexpr int PROGRESS_TROOPS = 8;
+  /// More troop types than a deploy bar and a shop could show.
+  static constexpr size_t MAX_TROOPS = 64;
   /// The fighting kinds a troop may name.
   static const std::vector<std::string_view>& Kinds();
 

@@ -3,33 +3,62 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "platform/scene/data_reader.h"
 #include "platform/scene/log.h"
 #include "platform/scene/resources.h"
 
 namespace {
 
 using nlohmann::json;
+using zen::DataReader;
 
-// Thrown inside Parse only, to end it with the first offending field.
-struct BadField {
-  std::string field;
-  std::string what;
-};
+// A catalogue lists a few dozen products; these bounds keep a damaged file from growing without end.
+constexpr size_t kMaxEntries = 1000;
 
-const json& Member(const json& obj, const char* name, const std::string& where) {
-  auto it = obj.find(name);
-  if (it == obj.end()) throw BadField{where + name, "is missing"};
-  return *it;
+bool ReadCurrencies(const json& doc, const DataReader& r, ShopCatalogue& c) {
+  const json* currencies;
+  if (!r.Require(doc, "currencies") || !r.List(doc, "currencies", currencies, kMaxEntries)) return false;
+  for (size_t i = 0; i < currencies->size(); ++i) {
+    const json& e = (*currencies)[i];
+    if (!e.is_string() || e.get_ref<const std::string&>().empty() ||
+        e.get_ref<const std::string&>().size() > 64)
+      return r.Fail("currencies[" + std::to_string(i) + "]",
+                    "must be a non-empty string of at most 64 characters");
+    c.currencies.push_back({e.get<std::string>()});
+  }
+  return true;
 }
 
-std::string String(const json& obj, const char* name, const std::string& where, bool required = true) {
-  auto it = obj.find(name);
-  if (it == obj.end()) {
-    if (required) throw BadField{where + name, "is missing"};
-    return {};
+bool ReadProduct(const json& p, const DataReader& r, NonConsumableProduct& prod) {
+  if (!p.is_object()) return r.Fail("", "must be an object");
+  if (!r.Require(p, "id") || !r.String(p, "id", prod.id, 64)) return false;
+  if (prod.id.empty()) return r.Fail("id", "must not be empty");
+  if (!r.Require(p, "price") || !r.Int(p, "price", prod.price, 0, 1000000000)) return false;
+  std::string type = "VIRTUAL";
+  if (!r.Choice(p, "currencyType", type, {"VIRTUAL", "REAL"})) return false;
+  prod.currencyType = type == "REAL" ? CurrencyType::REAL : CurrencyType::VIRTUAL;
+  return r.String(p, "virtualCurrencyID", prod.virtualCurrencyID, 64);
+}
+
+bool ReadGroup(const json& g, const DataReader& r, ShopGroup& group) {
+  if (!g.is_object()) return r.Fail("", "must be an object");
+  if (!r.Require(g, "name") || !r.String(g, "name", group.name, 64) || !r.Require(g, "key") ||
+      !r.String(g, "key", group.key, 64))
+    return false;
+  if (group.key.empty()) return r.Fail("key", "must not be empty");
+  const json* items;
+  if (!r.Require(g, "defaultItem") || !r.String(g, "defaultItem", group.defaultItem, 64) ||
+      !r.Require(g, "path") || !r.String(g, "path", group.path) || !r.Require(g, "items") ||
+      !r.List(g, "items", items, kMaxEntries))
+    return false;
+  if (items->empty()) return r.Fail("items", "must be a non-empty list");
+  for (size_t k = 0; k < items->size(); ++k) {
+    const json& item = (*items)[k];
+    if (!item.is_string() || item.get_ref<const std::string&>().size() > 64)
+      return r.Fail("items[" + std::to_string(k) + "]", "must be a string of at most 64 characters");
+    group.items.push_back(item.get<std::string>());
   }
-  if (!it->is_string()) throw BadField{where + name, "must be a string"};
-  return it->get<std::string>();
+  return true;
 }
 
 }  // namespace
@@ -37,80 +66,46 @@ std::string String(const json& obj, const char* name, const std::string& where, 
 std::optional<ShopCatalogue> ShopCatalogue::Load(std::string_view relativePath) {
   auto text = zen::Resources::LoadText(relativePath);
   if (!text) {
-    zen::Log::Errorf("shop catalogue %.*s: cannot be read", int(relativePath.size()), relativePath.data());
+    zen::Log::Errorf("%.*s: cannot be read", int(relativePath.size()), relativePath.data());
     return std::nullopt;
   }
   return Parse(*text, relativePath);
 }
 
 std::optional<ShopCatalogue> ShopCatalogue::Parse(std::string_view text, std::string_view fileName) {
-  json doc = json::parse(text.begin(), text.end(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    zen::Log::Errorf("shop catalogue %.*s: not a JSON object", int(fileName.size()), fileName.data());
+  const DataReader r(fileName);
+  std::string error;
+  auto parsed = zen::ParseJson(text, error);
+  if (!parsed) {
+    r.Fail("", error);
+    return std::nullopt;
+  }
+  const json& doc = *parsed;
+  if (!doc.is_object()) {
+    r.Fail("", "not a JSON object");
     return std::nullopt;
   }
   ShopCatalogue c;
-  try {
-    const json& currencies = Member(doc, "currencies", "");
-    if (!currencies.is_array()) throw BadField{"currencies", "must be an array of strings"};
-    for (size_t i = 0; i < currencies.size(); ++i) {
-      if (!currencies[i].is_string() || currencies[i].get<std::string>().empty())
-        throw BadField{"currencies[" + std::to_string(i) + "]", "must be a non-empty string"};
-      c.currencies.push_back({currencies[i].get<std::string>()});
-    }
-
-    const json& products = Member(doc, "products", "");
-    if (!products.is_array()) throw BadField{"products", "must be an array"};
-    std::set<std::string> ids;
-    for (size_t i = 0; i < products.size(); ++i) {
-      std::string where = "products[" + std::to_string(i) + "].";
-      const json& p = products[i];
-      if (!p.is_object()) throw BadField{where.substr(0, where.size() - 1), "must be an object"};
-      NonConsumableProduct prod;
-      prod.id = String(p, "id", where);
-      if (prod.id.empty()) throw BadField{where + "id", "must not be empty"};
-      if (!ids.insert(prod.id).second) throw BadField{where + "id", "repeats '" + prod.id + "'"};
-      const json& price = Member(p, "price", where);
-      if (!price.is_number_integer() || price.get<long long>() < 0 || price.get<long long>() > INT32_MAX)
-        throw BadField{where + "price", "must be a whole number of coins, 0 or more"};
-      prod.price = price.get<int>();
-      std::string type = p.contains("currencyType") ? String(p, "currencyType", where) : "VIRTUAL";
-      if (type == "VIRTUAL")
-        prod.currencyType = CurrencyType::VIRTUAL;
-      else if (type == "REAL")
-        prod.currencyType = CurrencyType::REAL;
-      else
-        throw BadField{where + "currencyType", "must be \"VIRTUAL\" or \"REAL\""};
-      prod.virtualCurrencyID = String(p, "virtualCurrencyID", where, false);
-      c.products.push_back(std::move(prod));
-    }
-
-    if (auto it = doc.find("groups"); it != doc.end()) {
-      if (!it->is_array()) throw BadField{"groups", "must be an array"};
-      for (size_t i = 0; i < it->size(); ++i) {
-        std::string where = "groups[" + std::to_string(i) + "].";
-        const json& g = (*it)[i];
-        if (!g.is_object()) throw BadField{where.substr(0, where.size() - 1), "must be an object"};
-        ShopGroup group;
-        group.name = String(g, "name", where);
-        group.key = String(g, "key", where);
-        if (group.key.empty()) throw BadField{where + "key", "must not be empty"};
-        group.defaultItem = String(g, "defaultItem", where);
-        group.path = String(g, "path", where);
-        const json& items = Member(g, "items", where);
-        if (!items.is_array() || items.empty()) throw BadField{where + "items", "must be a non-empty array"};
-        for (size_t k = 0; k < items.size(); ++k) {
-          if (!items[k].is_string())
-            throw BadField{where + "items[" + std::to_string(k) + "]", "must be a string"};
-          group.items.push_back(items[k].get<std::string>());
-        }
-        c.groups.push_back(std::move(group));
-      }
-    }
-  } catch (const BadField& bad) {
-    zen::Log::Errorf("shop catalogue %.*s: %s %s", int(fileName.size()), fileName.data(), bad.field.c_str(),
-                     bad.what.c_str());
+  if (!ReadCurrencies(doc, r, c)) return std::nullopt;
+  const json *products, *groups;
+  if (!r.Require(doc, "products") || !r.List(doc, "products", products, kMaxEntries) ||
+      !r.List(doc, "groups", groups, kMaxEntries))
     return std::nullopt;
+  std::set<std::string> ids;
+  for (size_t i = 0; i < products->size(); ++i) {
+    const DataReader pr = r.Child("products[" + std::to_string(i) + "]");
+    NonConsumableProduct prod;
+    if (!ReadProduct((*products)[i], pr, prod)) return std::nullopt;
+    if (!ids.insert(prod.id).second) {
+      pr.Fail("id", "repeats '" + prod.id + "'");
+      return std::nullopt;
+    }
+    c.products.push_back(std::move(prod));
+  }
+  for (size_t i = 0; groups && i < groups->size(); ++i) {
+    ShopGroup group;
+    if (!ReadGroup((*groups)[i], r.Child("groups[" + std::to_string(i) + "]"), group)) return std::nullopt;
+    c.groups.push_back(std::move(group));
   }
   return c;
 }

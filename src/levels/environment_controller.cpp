@@ -23,7 +23,11 @@ void EnvironmentController::Start() {
   SetCameraColor();
 }
 
-int EnvironmentController::GetEnvironment() const { return zen::Prefs::GetInt(ENVIRONMENT_KEY, 0); }
+// A stored index outside the templates (an edited or damaged store) shows the first environment.
+int EnvironmentController::GetEnvironment() const {
+  const int e = zen::Prefs::GetInt(ENVIRONMENT_KEY, 0);
+  return e >= 0 && e < maxEnvironment ? e : 0;
+}
 
 void EnvironmentController::GetNextEnvironment(int level) {
   if (level % 5 != 0) return;

@@ -8,26 +8,27 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/scene/data_reader.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/transform.h"
 
 using nlohmann::json;
+using zen::DataReader;
 
 namespace {
-constexpr const char* kKinds[] = {"tree", "pine", "rock", "bush", "flower"};
-
 // Darker or lighter, keeping the colour opaque.
 zen::Color Shade(const zen::Color& c, float s) { return {c.r * s, c.g * s, c.b * s, 1}; }
 
 bool ReadProfile(const json& j, std::string_view file, zen::PostProcessProfile& p) {
   DataReader r(file, "profile.");
   if (!j.is_object()) return r.Fail("", "must be an object");
-  return r.Float(j, "exposure", p.exposure, -5) && r.Float(j, "contrast", p.contrast, -1) &&
-         r.Float(j, "saturation", p.saturation, -1) && r.Float(j, "temperature", p.temperature, -1) &&
-         r.Float(j, "tint", p.tint, -1) && r.Colour(j, "colorFilter", p.colorFilter) &&
-         r.Float(j, "vignetteIntensity", p.vignetteIntensity, 0) &&
-         r.Colour(j, "vignetteColor", p.vignetteColor) && r.Float(j, "bloomIntensity", p.bloomIntensity, 0) &&
-         r.Float(j, "bloomThreshold", p.bloomThreshold, 0);
+  return r.Float(j, "exposure", p.exposure, -5, 5) && r.Float(j, "contrast", p.contrast, -1, 1) &&
+         r.Float(j, "saturation", p.saturation, -1, 1) && r.Float(j, "temperature", p.temperature, -1, 1) &&
+         r.Float(j, "tint", p.tint, -1, 1) && r.Colour(j, "colorFilter", p.colorFilter) &&
+         r.Float(j, "vignetteIntensity", p.vignetteIntensity, 0, 1) &&
+         r.Colour(j, "vignetteColor", p.vignetteColor) &&
+         r.Float(j, "bloomIntensity", p.bloomIntensity, 0, 10) &&
+         r.Float(j, "bloomThreshold", p.bloomThreshold, 0, 10);
 }
 
 void AddScenery(zen::MeshBuilder& b, const EnvironmentData& env, const SceneryItem& s) {
@@ -82,9 +83,12 @@ void AddScenery(zen::MeshBuilder& b, const EnvironmentData& env, const SceneryIt
 }  // namespace
 
 bool EnvironmentData::Parse(std::string_view text, std::string_view fileName, EnvironmentData& out) {
-  json j = json::parse(text, nullptr, false);
   DataReader r(fileName);
-  if (j.is_discarded() || !j.is_object()) return r.Fail("", "not a JSON object");
+  std::string error;
+  auto doc = zen::ParseJson(text, error);
+  if (!doc) return r.Fail("", error);
+  const json& j = *doc;
+  if (!j.is_object()) return r.Fail("", "not a JSON object");
   EnvironmentData env;
   if (!r.String(j, "title", env.title) || !r.Colour(j, "ground", env.ground) ||
       !r.Colour(j, "groundStripe", env.groundStripe) || !r.Colour(j, "cliff", env.cliff) ||
@@ -92,21 +96,19 @@ bool EnvironmentData::Parse(std::string_view text, std::string_view fileName, En
       !r.Colour(j, "trunk", env.trunk) || !r.Colour(j, "rock", env.rock))
     return false;
   if (j.contains("profile") && !ReadProfile(j["profile"], fileName, env.profile)) return false;
-  if (j.contains("scenery")) {
-    if (!j["scenery"].is_array()) return r.Fail("scenery", "must be a list");
-    for (size_t i = 0; i < j["scenery"].size(); ++i) {
-      const json& e = j["scenery"][i];
-      DataReader er(fileName, "scenery[" + std::to_string(i) + "].");
-      if (!e.is_object()) return er.Fail("", "must be an object");
-      SceneryItem s;
-      if (!er.String(e, "kind", s.kind) || !er.RequireFloat(e, "x", s.x) || !er.RequireFloat(e, "z", s.z) ||
-          !er.Float(e, "scale", s.scale, 0.05f) || !er.Float(e, "yaw", s.yaw))
-        return false;
-      bool known = false;
-      for (const char* k : kKinds) known |= s.kind == k;
-      if (!known) return er.Fail("kind", "\"" + s.kind + "\" is not tree, pine, rock, bush or flower");
-      env.scenery.push_back(s);
-    }
+  const json* scenery;
+  if (!r.List(j, "scenery", scenery, MAX_SCENERY)) return false;
+  for (size_t i = 0; scenery && i < scenery->size(); ++i) {
+    const json& e = (*scenery)[i];
+    DataReader er = r.Child("scenery[" + std::to_string(i) + "]");
+    if (!e.is_object()) return er.Fail("", "must be an object");
+    SceneryItem s;
+    if (!er.Require(e, "kind") || !er.Choice(e, "kind", s.kind, {"tree", "pine", "rock", "bush", "flower"}) ||
+        !er.Require(e, "x") || !er.Float(e, "x", s.x, -SCENERY_REACH, SCENERY_REACH) || !er.Require(e, "z") ||
+        !er.Float(e, "z", s.z, -SCENERY_REACH, SCENERY_REACH) || !er.Float(e, "scale", s.scale, 0.05, 10) ||
+        !er.Float(e, "yaw", s.yaw, -3600, 3600))
+      return false;
+    env.scenery.push_back(s);
   }
   out = std::move(env);
   return true;

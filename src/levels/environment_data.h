@@ -20,6 +20,10 @@ struct SceneryItem {
 /// A parsed environment file.
 struct EnvironmentData {
   static constexpr const char* PREFAB_PATH = "Prefabs/Environments/";
+  /// Scenery stands on the land around the field, no farther out than this from its centre.
+  static constexpr double SCENERY_REACH = 200;
+  /// A few hundred pieces make a rich field; many more would not finish building.
+  static constexpr size_t MAX_SCENERY = 2000;
 
   std::string title;
   zen::Color ground = zen::Color::Hex(0x7cc26b);

@@ -1,5 +1,8 @@
 #include "levels/level_controller.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "battle/battle_controller.h"
 #include "core/controller.h"
 #include "core/game_controller.h"
@@ -40,7 +43,8 @@ void LevelController::Start() {
   LoadLevel();
 }
 
-int LevelController::GetCurrentLevelIndex() const { return zen::Prefs::GetInt(LEVEL_KEY, 0); }
+// A stored index below 0 (an edited or damaged store) plays the first level.
+int LevelController::GetCurrentLevelIndex() const { return std::max(0, zen::Prefs::GetInt(LEVEL_KEY, 0)); }
 
 void LevelController::LoadLevel() {
   int i = GetCurrentLevelIndex();
@@ -58,11 +62,11 @@ void LevelController::LoadLevel() {
   lastLevelIndex = i;
   zen::GameObject* tmpl = zen::Resources::Load(LevelData::PREFAB_PATH + currentLevelName);
   if (!tmpl) {
-    zen::Log::Errorf("LevelController: no level template %s%s", LevelData::PREFAB_PATH,
-                     currentLevelName.c_str());
+    zen::Log::Errorf("LevelController: no level template %s%s (its file is missing or bad)",
+                     LevelData::PREFAB_PATH, currentLevelName.c_str());
     return;
   }
-  zen::GameObject* level = zen::Instantiate(*tmpl, {0, 0, 30}, zen::Quat{});
+  zen::GameObject* level = zen::Instantiate(*tmpl, {0, 0, LevelData::ROOT_Z}, zen::Quat{});
   level->SetName("Level_" + currentLevelName);
   currentLevelView = level->GetComponent<LevelView>();
   level->SetActive(true);
@@ -115,11 +119,13 @@ void LevelController::CheckUnlockLevel(bool isSkipedLevelWithAd) {
 }
 
 void LevelController::UnlockLevel() {
-  int i = GetCurrentLevelIndex();
-  zen::Prefs::SetInt(LEVEL_KEY, i + 1);
+  // The count of levels stops at the largest index rather than wrapping to a negative one.
+  const int i = GetCurrentLevelIndex();
+  const int next = i < std::numeric_limits<int>::max() ? i + 1 : i;
+  zen::Prefs::SetInt(LEVEL_KEY, next);
   Controller* hub = Controller::self.get();
   if (EnvironmentController* env = hub ? hub->environmentController.get() : nullptr)
-    env->GetNextEnvironment(i + 1);
+    env->GetNextEnvironment(next);
 }
 
 void LevelController::OnGameStart() {

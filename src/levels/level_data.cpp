@@ -1,134 +1,101 @@
 #include "levels/level_data.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "battle/soldier_builder.h"
 #include "battle/troop_roster_data.h"
+#include "levels/deployment_settings.h"
 #include "levels/level_view.h"
 #include "levels/opponent_spawner.h"
+#include "platform/scene/data_reader.h"
 #include "platform/scene/log.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/transform.h"
 #include "platform/scene/world.h"
 
 using nlohmann::json;
-
-bool DataReader::Fail(std::string_view field, std::string_view message) const {
-  zen::Log::Errorf("%s: %s%.*s: %.*s", file_.c_str(), prefix_.c_str(), int(field.size()), field.data(),
-                   int(message.size()), message.data());
-  return false;
-}
-
-bool DataReader::Int(const json& j, const char* key, int& out, int min) const {
-  if (!j.contains(key)) return true;
-  const json& v = j[key];
-  if (!v.is_number_integer()) return Fail(key, "must be an integer");
-  if (v.get<int>() < min) return Fail(key, "must be at least " + std::to_string(min));
-  out = v.get<int>();
-  return true;
-}
-
-bool DataReader::Float(const json& j, const char* key, float& out, float min) const {
-  if (!j.contains(key)) return true;
-  const json& v = j[key];
-  if (!v.is_number()) return Fail(key, "must be a number");
-  if (v.get<float>() < min) return Fail(key, "must be at least " + std::to_string(min));
-  out = v.get<float>();
-  return true;
-}
-
-bool DataReader::RequireFloat(const json& j, const char* key, float& out) const {
-  if (!j.contains(key)) return Fail(key, "is missing");
-  return Float(j, key, out);
-}
-
-bool DataReader::Colour(const json& j, const char* key, zen::Color& out) const {
-  if (!j.contains(key)) return true;
-  const json& v = j[key];
-  std::string s = v.is_string() ? v.get<std::string>() : "";
-  if (s.size() != 7 || s[0] != '#' || s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
-    return Fail(key, "must be a colour \"#rrggbb\"");
-  out = zen::Color::Hex(uint32_t(std::stoul(s.substr(1), nullptr, 16)));
-  return true;
-}
-
-bool DataReader::String(const json& j, const char* key, std::string& out) const {
-  if (!j.contains(key)) return true;
-  if (!j[key].is_string()) return Fail(key, "must be a string");
-  out = j[key].get<std::string>();
-  return true;
-}
+using zen::DataReader;
 
 namespace {
 
 bool ReadTroop(const json& e, const DataReader& r, int& troop) {
-  if (e.contains("index"))
-    return r.Int(e, "index", troop, 0) && (troop < int(TroopRosterData::Get().troops.size()) ||
-                                           r.Fail("index", "names no troop of the roster"));
-  if (!e.contains("troop")) return r.Fail("troop", "is missing");
+  if (e.contains("index")) return r.Int(e, "index", troop, 0, int(TroopRosterData::Get().troops.size()) - 1);
   std::string name;
-  if (!r.String(e, "troop", name)) return false;
+  if (!r.Require(e, "troop") || !r.String(e, "troop", name)) return false;
   troop = TroopRosterData::Get().IndexOf(name);
   if (troop < 0) return r.Fail("troop", "\"" + name + "\" is not a troop of " + TroopRosterData::FILE);
   return true;
 }
 
+// A position on the battlefield, in the level root's frame: a unit off the field is never reached.
+bool ReadPlace(const json& e, const DataReader& r, float& x, float& z) {
+  const double half = DeploymentSettings::Get().fieldHalfSize;
+  return r.Require(e, "x") && r.Float(e, "x", x, -half, half) && r.Require(e, "z") &&
+         r.Float(e, "z", z, -half - LevelData::ROOT_Z, half - LevelData::ROOT_Z);
+}
+
 }  // namespace
 
 bool LevelData::Parse(std::string_view text, std::string_view fileName, LevelData& out) {
-  json j = json::parse(text, nullptr, false);
   DataReader r(fileName);
-  if (j.is_discarded() || !j.is_object()) return r.Fail("", "not a JSON object");
+  std::string error;
+  auto doc = zen::ParseJson(text, error);
+  if (!doc) return r.Fail("", error);
+  const json& j = *doc;
+  if (!j.is_object()) return r.Fail("", "not a JSON object");
   LevelData level;
-  if (!r.String(j, "title", level.title) || !r.Int(j, "extraSize", level.extraSize, 0)) return false;
+  if (!r.String(j, "title", level.title) || !r.Int(j, "extraSize", level.extraSize, 0, 1000)) return false;
 
-  auto list = [&](const char* key) -> const json* {
-    if (!j.contains(key)) return nullptr;
-    return &j[key];
-  };
-  if (const json* units = list("units")) {
-    if (!units->is_array()) return r.Fail("units", "must be a list");
+  const json *units, *groups, *spawners;
+  if (!r.List(j, "units", units, MAX_UNITS) || !r.List(j, "groups", groups, MAX_UNITS) ||
+      !r.List(j, "spawners", spawners, MAX_UNITS))
+    return false;
+  if (units) {
     for (size_t i = 0; i < units->size(); ++i) {
-      DataReader er(fileName, "units[" + std::to_string(i) + "].");
+      DataReader er = r.Child("units[" + std::to_string(i) + "]");
       LevelUnit u;
       const json& e = (*units)[i];
       if (!e.is_object()) return er.Fail("", "must be an object");
-      if (!ReadTroop(e, er, u.troop) || !er.RequireFloat(e, "x", u.x) || !er.RequireFloat(e, "z", u.z))
-        return false;
+      if (!ReadTroop(e, er, u.troop) || !ReadPlace(e, er, u.x, u.z)) return false;
       level.units.push_back(u);
     }
   }
   // A group is a block of rows x columns units centred on (x, z), the first row nearest the player.
-  if (const json* groups = list("groups")) {
-    if (!groups->is_array()) return r.Fail("groups", "must be a list");
+  if (groups) {
+    const double half = DeploymentSettings::Get().fieldHalfSize;
     for (size_t i = 0; i < groups->size(); ++i) {
-      DataReader er(fileName, "groups[" + std::to_string(i) + "].");
+      DataReader er = r.Child("groups[" + std::to_string(i) + "]");
       const json& e = (*groups)[i];
       if (!e.is_object()) return er.Fail("", "must be an object");
       int troop = 0, rows = 1, columns = 1;
       float x = 0, z = 0, spacing = 1.5f;
-      if (!ReadTroop(e, er, troop) || !er.RequireFloat(e, "x", x) || !er.RequireFloat(e, "z", z) ||
-          !er.Int(e, "rows", rows, 1) || !er.Int(e, "columns", columns, 1) ||
-          !er.Float(e, "spacing", spacing, 0.5f))
+      if (!ReadTroop(e, er, troop) || !ReadPlace(e, er, x, z) || !er.Int(e, "rows", rows, 1, MAX_UNITS) ||
+          !er.Int(e, "columns", columns, 1, MAX_UNITS) || !er.Float(e, "spacing", spacing, 0.5, 2 * half))
         return false;
+      if (level.units.size() + size_t(rows) * size_t(columns) > size_t(MAX_UNITS))
+        return er.Fail("rows", "the level would have more than " + std::to_string(MAX_UNITS) + " units");
+      const float w = (columns - 1) * 0.5f * spacing, d = (rows - 1) * 0.5f * spacing;
+      if (std::abs(x) + w > half || z + d + ROOT_Z > half || z - d + ROOT_Z < -half)
+        return er.Fail("spacing", "the group reaches off the battlefield");
       for (int row = 0; row < rows; ++row)
         for (int c = 0; c < columns; ++c)
           level.units.push_back(
               {troop, x + (c - (columns - 1) * 0.5f) * spacing, z - (row - (rows - 1) * 0.5f) * spacing});
     }
   }
-  if (const json* spawners = list("spawners")) {
-    if (!spawners->is_array()) return r.Fail("spawners", "must be a list");
+  if (spawners) {
     for (size_t i = 0; i < spawners->size(); ++i) {
-      DataReader er(fileName, "spawners[" + std::to_string(i) + "].");
+      DataReader er = r.Child("spawners[" + std::to_string(i) + "]");
       const json& e = (*spawners)[i];
       if (!e.is_object()) return er.Fail("", "must be an object");
       LevelSpawner s;
-      if (!ReadTroop(e, er, s.troop) || !er.RequireFloat(e, "x", s.x) || !er.RequireFloat(e, "z", s.z))
-        return false;
+      if (!ReadTroop(e, er, s.troop) || !ReadPlace(e, er, s.x, s.z)) return false;
       level.spawners.push_back(s);
     }
   }
+  if (level.units.size() + level.spawners.size() > size_t(MAX_UNITS))
+    return r.Fail("units", "the level has more than " + std::to_string(MAX_UNITS) + " units");
   if (level.units.empty() && level.spawners.empty()) return r.Fail("units", "the level has no opposing unit");
   out = std::move(level);
   return true;

@@ -1,35 +1,14 @@
 // Level templates as data: "Prefabs/Levels/N" is built from assets/Prefabs/Levels/N.json (the
 // opposing army's units, groups and spawners, the extra ink), validated with errors that name the
-// file and the field. Also the small JSON reader the level and environment files share.
+// file and the field.
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/scene/game_object.h"
 #include "platform/scene/math.h"
-
-/// Reads typed, range-checked fields; every failure logs one error naming the file and field.
-class DataReader {
- public:
-  explicit DataReader(std::string_view file, std::string prefix = "")
-      : file_(file), prefix_(std::move(prefix)) {}
-  /// Logs "<file>: <prefix><field>: <message>" and answers false.
-  bool Fail(std::string_view field, std::string_view message) const;
-  /// Optional fields: absent leaves `out` alone; present must have the type and be >= `min`.
-  bool Int(const nlohmann::json& j, const char* key, int& out, int min = -1000000) const;
-  bool Float(const nlohmann::json& j, const char* key, float& out, float min = -1e9f) const;
-  bool Colour(const nlohmann::json& j, const char* key, zen::Color& out) const;
-  bool String(const nlohmann::json& j, const char* key, std::string& out) const;
-  /// A required number.
-  bool RequireFloat(const nlohmann::json& j, const char* key, float& out) const;
-
- private:
-  std::string file_;
-  std::string prefix_;
-};
 
 /// One opposing unit placed in the level (local to the level's root).
 struct LevelUnit {
@@ -47,6 +26,10 @@ struct LevelSpawner {
 struct LevelData {
   /// Resource path prefix and data folder of the level templates.
   static constexpr const char* PREFAB_PATH = "Prefabs/Levels/";
+  /// The level's root stands this far along z from the field's centre; unit positions are local to it.
+  static constexpr float ROOT_Z = 30;
+  /// More units than this would not finish starting (and no phone could run the battle).
+  static constexpr int MAX_UNITS = 500;
 
   std::string title;
   int extraSize = 1;
@@ -54,7 +37,8 @@ struct LevelData {
   std::vector<LevelUnit> units;
   std::vector<LevelSpawner> spawners;
 
-  /// Parses a level; troop names are looked up in the roster. False with one error line.
+  /// Parses a level; troop names are looked up in the roster, and every unit must stand on the
+  /// battlefield of the deployment settings. False with one error line.
   static bool Parse(std::string_view text, std::string_view fileName, LevelData& out);
   /// Builds the template of a parsed level under `root`: a LevelView, one soldier per unit (facing
   /// the player) and one OpponentSpawner per spawner.

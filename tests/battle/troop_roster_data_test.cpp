@@ -84,6 +84,27 @@ TEST(TroopRosterData, BadDataIsRefusedNamingFileAndField) {
               kTroop1),
        "troops[0].name"},
       {"no troops", R"({"sides": )" + kSides + R"(, "skin": "#FFD3AE"})", "troops"},
+      {"ink that wraps to 1 in 32 bits",
+       Roster(
+           kSides,
+           R"({"name": "A", "kind": "Sword", "headgear": "None", "accent": "#000000", "maxInk": 4294967297})",
+           kTroop1),
+       "troops[0].maxInk"},
+      {"a huge speed",
+       Roster(kSides,
+              R"({"name": "A", "kind": "Sword", "headgear": "None", "accent": "#000000", "maxInk": 1,
+                  "movementSpeed": 1e30})",
+              kTroop1),
+       "troops[0].movementSpeed"},
+      {"a name longer than any template",
+       Roster(kSides,
+              R"({"name": ")" + std::string(300, 'A') +
+                  R"(", "kind": "Sword", "headgear": "None",
+                                                                   "accent": "#000000", "maxInk": 1})",
+              kTroop1),
+       "troops[0].name"},
+      {"nesting that would overflow the stack", std::string(100000, '[') + std::string(100000, ']'),
+       "data/bad_troops.json"},
   };
   zen::Log::SetEcho(false);
   for (const BadCase& c : cases) {
@@ -92,7 +113,7 @@ TEST(TroopRosterData, BadDataIsRefusedNamingFileAndField) {
     r.skin = zen::Color::Red();
     EXPECT_FALSE(TroopRosterData::Parse(c.text, "data/bad_troops.json", r)) << c.what;
     EXPECT_TRUE(zen::Log::Contains("data/bad_troops.json")) << c.what;
-    EXPECT_TRUE(zen::Log::Contains(std::string(c.field) + " "))
+    EXPECT_TRUE(zen::Log::Contains(std::string(c.field) + ": "))
         << c.what << ": expected the field " << c.field;
     EXPECT_TRUE(r.troops.empty()) << c.what << ": the output is left alone";
     EXPECT_FLOAT_EQ(r.skin.g, 0) << c.what;

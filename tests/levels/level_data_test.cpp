@@ -59,12 +59,12 @@ TEST(LevelDataTest, BadDataNamesTheFileAndTheField) {
     const char* text;
     const char* message;
   } cases[] = {
-      {R"({"units": [{"troop": "Dragon", "x": 0, "z": 0}]})", "bad.json: units[0].troop"},
-      {R"({"units": [{"troop": "Archer", "z": 0}]})", "bad.json: units[0].x: is missing"},
-      {R"({"extraSize": -1, "units": [{"troop": "Archer", "x": 0, "z": 0}]})", "bad.json: extraSize"},
-      {R"({"groups": [{"troop": "Archer", "x": 0, "z": 0, "rows": 0}]})", "bad.json: groups[0].rows"},
+      {R"({"units": [{"troop": "Dragon", "x": 0, "z": -20}]})", "bad.json: units[0].troop"},
+      {R"({"units": [{"troop": "Archer", "z": -20}]})", "bad.json: units[0].x: is missing"},
+      {R"({"extraSize": -1, "units": [{"troop": "Archer", "x": 0, "z": -20}]})", "bad.json: extraSize"},
+      {R"({"groups": [{"troop": "Archer", "x": 0, "z": -20, "rows": 0}]})", "bad.json: groups[0].rows"},
       {R"({"units": []})", "bad.json: units: the level has no opposing unit"},
-      {R"([1, 2])", "bad.json: : not a JSON object"},
+      {R"([1, 2])", "bad.json: not a JSON object"},
   };
   zen::Log::SetEcho(false);
   for (const Case& c : cases) {
@@ -80,5 +80,87 @@ TEST(LevelDataTest, BadDataNamesTheFileAndTheField) {
   EXPECT_TRUE(zen::Log::Contains("env.json: scenery[0].kind"));
   EXPECT_FALSE(EnvironmentData::Parse(R"({"ground": "green"})", "env.json", env));
   EXPECT_TRUE(zen::Log::Contains("env.json: ground: must be a colour"));
+  zen::Log::SetEcho(true);
+}
+
+// Numbers out of any sane range are refused with the file and the field, before they reach the
+// navigation bake, the memory or a battle that never ends.
+TEST(LevelDataTest, NumbersOutOfRangeAreRefused) {
+  auto many = [](const char* entry, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += (i ? "," : "") + std::string(entry);
+    return s;
+  };
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  struct Case {
+    std::string text;
+    const char* message;
+  } levels[] = {
+      {R"({"units": [{"troop": "Archer", "x": 1e30, "z": -20}]})", "lvl.json: units[0].x: must be a number"},
+      {R"({"units": [{"troop": "Archer", "x": 21, "z": -20}]})", "lvl.json: units[0].x: must be a number"},
+      {R"({"units": [{"troop": "Archer", "x": 0, "z": 0}]})", "lvl.json: units[0].z: must be a number"},
+      {R"({"units": [{"troop": "Archer", "x": 0, "z": -1e30}]})", "lvl.json: units[0].z"},
+      {R"({"units": [{"index": 4294967296, "x": 0, "z": -20}]})", "lvl.json: units[0].index"},
+      {R"({"groups": [{"troop": "Archer", "x": 0, "z": -20, "rows": 4294967297}]})",
+       "lvl.json: groups[0].rows: must be a whole number from 1 to 500"},
+      {R"({"groups": [{"troop": "Archer", "x": 0, "z": -20, "rows": 100000, "columns": 100000}]})",
+       "lvl.json: groups[0].rows"},
+      {R"({"groups": [{"troop": "Archer", "x": 0, "z": -20, "rows": 30, "columns": 30, "spacing": 0.5}]})",
+       "lvl.json: groups[0].rows: the level would have more than 500 units"},
+      {R"({"groups": [{"troop": "Archer", "x": 0, "z": -20, "columns": 20, "spacing": 3}]})",
+       "lvl.json: groups[0].spacing: the group reaches off the battlefield"},
+      {R"({"groups": [{"troop": "Archer", "x": 0, "z": -20, "spacing": 1e30}]})",
+       "lvl.json: groups[0].spacing"},
+      {R"({"extraSize": 1e20, "units": [{"troop": "Archer", "x": 0, "z": -20}]})", "lvl.json: extraSize"},
+      {R"({"extraSize": 4294967297, "units": [{"troop": "Archer", "x": 0, "z": -20}]})",
+       "lvl.json: extraSize"},
+      {"{\"spawners\": [" + many(R"({"troop": "Archer", "x": 0, "z": -20})", 501) + "]}",
+       "lvl.json: spawners: must have at most 500 entries"},
+      {"{\"units\": [" + many(R"({"troop": "Archer", "x": 0, "z": -20})", 300) + "], \"spawners\": [" +
+           many(R"({"troop": "Archer", "x": 0, "z": -20})", 300) + "]}",
+       "lvl.json: units: the level has more than 500 units"},
+      {"{\"units\": " + deep + "}", "lvl.json: nests deeper than 64 levels"},
+  };
+  zen::Log::SetEcho(false);
+  for (const Case& c : levels) {
+    zen::Log::Clear();
+    LevelData level;
+    EXPECT_FALSE(LevelData::Parse(c.text, "lvl.json", level)) << c.text.substr(0, 200);
+    EXPECT_TRUE(zen::Log::Contains(c.message)) << c.message;
+    EXPECT_TRUE(level.units.empty());
+  }
+  const Case environments[] = {
+      {R"({"scenery": [{"kind": "tree", "x": 1e30, "z": 0}]})", "env.json: scenery[0].x: must be a number"},
+      {R"({"scenery": [{"kind": "tree", "x": 0, "z": 0, "scale": 1e30}]})", "env.json: scenery[0].scale"},
+      {R"({"scenery": [{"kind": "tree", "x": 0, "z": 0, "yaw": -1e30}]})", "env.json: scenery[0].yaw"},
+      {R"({"scenery": [{"x": 0, "z": 0}]})", "env.json: scenery[0].kind: is missing"},
+      {"{\"scenery\": [" + many(R"({"kind": "rock", "x": 0, "z": 0})", 2001) + "]}",
+       "env.json: scenery: must have at most 2000 entries"},
+      {R"({"profile": {"exposure": 1e30}})", "env.json: profile.exposure"},
+      {R"({"profile": {"bloomThreshold": -1}})", "env.json: profile.bloomThreshold"},
+      {"{\"scenery\": " + deep + "}", "env.json: nests deeper"},
+  };
+  for (const Case& c : environments) {
+    zen::Log::Clear();
+    EnvironmentData env;
+    EXPECT_FALSE(EnvironmentData::Parse(c.text, "env.json", env)) << c.text.substr(0, 200);
+    EXPECT_TRUE(zen::Log::Contains(c.message)) << c.message;
+  }
+  const Case deployments[] = {
+      {R"({"fieldHalfSize": 1e30})", "dep.json: fieldHalfSize: must be a number from 5 to 100"},
+      {R"({"fieldHalfSize": 0})", "dep.json: fieldHalfSize"},
+      {R"({"maxLevel": 4294967297})", "dep.json: maxLevel: must be a whole number from 1 to 1000"},
+      {R"({"maxEnvironment": 1e20})", "dep.json: maxEnvironment"},
+      {R"({"drawing": {"maxDistance": 1e300}})", "dep.json: drawing.maxDistance"},
+      {R"({"drawing": {"minXToDraw": -1e30}})", "dep.json: drawing.minXToDraw"},
+      {R"({"drawing": 4})", "dep.json: drawing: must be an object"},
+  };
+  for (const Case& c : deployments) {
+    zen::Log::Clear();
+    DeploymentSettings s;
+    EXPECT_FALSE(DeploymentSettings::Parse(c.text, "dep.json", s)) << c.text;
+    EXPECT_TRUE(zen::Log::Contains(c.message)) << c.message;
+    EXPECT_FLOAT_EQ(s.fieldHalfSize, 20) << "a bad file leaves the settings alone";
+  }
   zen::Log::SetEcho(true);
 }

@@ -1,5 +1,6 @@
 #include "platform/scene/resources.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/scene/data_reader.h"
 #include "platform/scene/log.h"
 #include "platform/scene/world.h"
 
@@ -150,11 +152,12 @@ std::optional<std::string> Resources::LoadText(std::string_view rel) {
     return std::nullopt;
   }
   std::string full = AssetsRoot() + "/" + std::string(rel);
-  std::ifstream in(full, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  struct stat st {};
+  if (::stat(full.c_str(), &st) != 0) return std::nullopt;  // absent: the caller says what is missing
+  std::string error;
+  auto text = ReadTextFile(full, error);
+  if (!text) Log::Errorf("Resources: %s", error.c_str());
+  return text;
 }
 
 }  // namespace zen
