@@ -13,6 +13,7 @@
 #include "levels/player_controller.h"
 #include "platform/app/automation.h"
 #include "platform/render/camera.h"
+#include "platform/scene/data_reader.h"
 #include "platform/scene/time.h"
 #include "platform/scene/transform.h"
 
@@ -25,6 +26,9 @@ using zen::StepStatus;
 // Seconds between the decision and the game-over display (the in-game display's delay).
 constexpr double GAME_OVER_DELAY = 1.0;
 constexpr double DEFAULT_TIMEOUT = 60;
+// A step places or kills at most this many units, and no farther than this from the field's centre.
+constexpr int MAX_STEP_UNITS = 1000;
+constexpr double MAX_STEP_REACH = 1000;
 
 PlayerController* Players() {
   Controller* hub = Controller::self.get();
@@ -48,19 +52,13 @@ bool Reached(const std::string& phase) {
 
 // {"until": "gameover" | "ingame" | "pregame", "timeout": seconds}
 StepStatus UntilStep(const json& arg, StepContext& ctx) {
-  if (!arg.is_string() || (arg != "gameover" && arg != "ingame" && arg != "pregame")) {
-    ctx.error = "until needs \"gameover\", \"ingame\" or \"pregame\"";
-    return StepStatus::Failed;
-  }
-  const std::string phase = arg.get<std::string>();
+  std::string phase;
   double timeout = DEFAULT_TIMEOUT;
-  if (ctx.options.contains("timeout")) {
-    if (!ctx.options["timeout"].is_number()) {
-      ctx.error = "until: timeout needs seconds";
-      return StepStatus::Failed;
-    }
-    timeout = ctx.options["timeout"].get<double>();
-  }
+  zen::DataReader r = ctx.Read();
+  if (!r.Known(ctx.options, {"timeout"}) || !r.Require({{"phase", arg}}, "phase") ||
+      !r.Choice({{"phase", arg}}, "phase", phase, {"gameover", "ingame", "pregame"}) ||
+      !r.Double(ctx.options, "timeout", timeout, 0, zen::kMaxStepSeconds))
+    return StepStatus::Failed;
   if (Reached(phase)) return StepStatus::Done;
   if (ctx.elapsed >= timeout) {
     PlayerController* p = Players();
@@ -72,28 +70,32 @@ StepStatus UntilStep(const json& arg, StepContext& ctx) {
   return StepStatus::Running;
 }
 
-// {"kill": {"side": "enemy" | "self", "count": n}}: the first n living units of that side die in
-// the next frame through their test switch. Finishes once they are dead.
+// {"kill": {"side": "enemy" | "self", "count": n}}: the first n living units of that side (all of
+// them without a count) die in the next frame through their test switch. Finishes once they are dead.
 StepStatus KillStep(const json& arg, StepContext& ctx) {
   PlayerController* players = Players();
   if (!players) {
     ctx.error = "kill needs a scene with a player controller";
     return StepStatus::Failed;
   }
-  if (!arg.is_object() || !arg.contains("side") || !arg["side"].is_string() ||
-      (arg["side"] != "enemy" && arg["side"] != "self")) {
+  std::string side;
+  int count = MAX_STEP_UNITS;
+  zen::DataReader r = ctx.Read();
+  if (!arg.is_object()) {
     ctx.error = "kill needs {\"side\": \"enemy\" | \"self\", \"count\": n}";
     return StepStatus::Failed;
   }
-  auto& list = arg["side"] == "enemy" ? players->opponentPlayerViews : players->selfPlayers;
+  if (!r.Known(ctx.options, {}) || !r.Known(arg, {"side", "count"}) || !r.Require(arg, "side") ||
+      !r.Choice(arg, "side", side, {"enemy", "self"}) || !r.Int(arg, "count", count, 0, MAX_STEP_UNITS))
+    return StepStatus::Failed;
+  auto& list = side == "enemy" ? players->opponentPlayerViews : players->selfPlayers;
   if (ctx.frame == 0) {
-    int count = arg.value("count", 1 << 30);
     int target = PlayerView::CountAlive(list) - count;
     ctx.scratch["target"] = target < 0 ? 0 : target;
-    for (auto& r : list) {
+    for (auto& u : list) {
       if (count <= 0) break;
-      if (r && !r->isDead) {
-        r->triggerDead = true;
+      if (u && !u->isDead) {
+        u->triggerDead = true;
         --count;
       }
     }
@@ -114,19 +116,21 @@ StepStatus SpawnStep(const json& arg, StepContext& ctx) {
     ctx.error = "spawn needs a scene with a player controller";
     return StepStatus::Failed;
   }
-  if (!arg.is_object() || !arg.contains("points") || !arg["points"].is_array()) {
+  int troop = 0;
+  std::vector<zen::Vec2> points;
+  zen::DataReader r = ctx.Read();
+  if (!arg.is_object()) {
     ctx.error = "spawn needs {\"troop\": i, \"points\": [[x, z], ...]}";
     return StepStatus::Failed;
   }
-  std::vector<zen::Vec3> points;
-  for (const json& p : arg["points"]) {
-    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) {
-      ctx.error = "spawn: a point is not [x, z]";
-      return StepStatus::Failed;
-    }
-    points.push_back({p[0].get<float>(), 0, p[1].get<float>()});
-  }
-  players->Spawn(arg.value("troop", 0), points);
+  const int troops = int(players->playerPrefabNames.size());
+  if (!r.Known(ctx.options, {}) || !r.Known(arg, {"troop", "points"}) ||
+      !r.Int(arg, "troop", troop, 0, troops - 1) || !r.Require(arg, "points") ||
+      !r.Points(arg, "points", points, MAX_STEP_REACH, MAX_STEP_UNITS))
+    return StepStatus::Failed;
+  std::vector<zen::Vec3> places;
+  for (const zen::Vec2& p : points) places.push_back({p.x, 0, p.y});
+  players->Spawn(troop, places);
   return StepStatus::Done;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/input/input_feed.h"
 #include "platform/render/camera.h"
 #include "platform/render/screen.h"
+#include "platform/scene/data_reader.h"
 
 namespace {
 
@@ -25,40 +26,42 @@ using zen::StepStatus;
 // after the last, all through the main camera and the real pointer path. With "release": false
 // the finger stays down after the last point (a later draw step presses again).
 StepStatus DrawStep(const json& arg, StepContext& ctx) {
-  if (!arg.is_object() || !arg.contains("points") || !arg["points"].is_array() || arg["points"].empty()) {
+  zen::DataReader r = ctx.Read();
+  std::vector<zen::Vec2> pts;
+  bool release = true;
+  if (!arg.is_object() || !arg.contains("points")) {
     ctx.error = "draw needs {\"points\": [[x, z], ...]}";
     return StepStatus::Failed;
   }
-  const json& pts = arg["points"];
+  // Points far off the field would reach the pointer path as coordinates no screen has.
+  if (!r.Known(ctx.options, {}) || !r.Known(arg, {"points", "release"}) ||
+      !r.Points(arg, "points", pts, 1000, 10000) || !r.Bool(arg, "release", release))
+    return StepStatus::Failed;
+  if (pts.empty()) {
+    ctx.error = "points: must not be empty";
+    return StepStatus::Failed;
+  }
   zen::Camera* cam = zen::Camera::main();
   if (!cam) {
     ctx.error = "draw needs a main camera";
     return StepStatus::Failed;
   }
-  auto screen = [&](size_t i, zen::Vec2& out) {
-    const json& p = pts[i];
-    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) return false;
-    zen::Vec3 s = cam->WorldToScreenPoint({p[0].get<float>(), 0, p[1].get<float>()});
-    out = {s.x, s.y};
-    return true;
+  auto screen = [&](size_t i) {
+    zen::Vec3 s = cam->WorldToScreenPoint({pts[i].x, 0, pts[i].y});
+    return zen::Vec2{s.x, s.y};
   };
   size_t n = pts.size();
   size_t k = size_t(ctx.frame);
-  zen::Vec2 s;
   if (k < n) {
-    if (!screen(k, s)) {
-      ctx.error = "draw: point " + std::to_string(k) + " is not [x, z]";
-      return StepStatus::Failed;
-    }
+    zen::Vec2 s = screen(k);
     if (k == 0)
       zen::InputFeed::PointerDown(s.x, s.y);
     else
       zen::InputFeed::PointerMove(s.x, s.y);
     return StepStatus::Running;
   }
-  bool release = !arg.contains("release") || arg["release"] != false;
   if (k == n && release) {
-    screen(n - 1, s);
+    zen::Vec2 s = screen(n - 1);
     zen::InputFeed::PointerUp(s.x, s.y);
     return StepStatus::Running;
   }
@@ -67,14 +70,14 @@ StepStatus DrawStep(const json& arg, StepContext& ctx) {
 
 // {"select": 2}: the troop button of that index pressed at its centre, like the "press" step.
 StepStatus SelectStep(const json& arg, StepContext& ctx) {
-  if (!arg.is_number_integer()) {
-    ctx.error = "select needs a troop button index";
+  int i = 0;
+  zen::DataReader r = ctx.Read();
+  if (!r.Known(ctx.options, {}) || !r.Require({{"index", arg}}, "index") ||
+      !r.Int({{"index", arg}}, "index", i, 0, 1000))
     return StepStatus::Failed;
-  }
   if (!ctx.scratch.contains("x")) {
     Controller* hub = Controller::self.get();
     LevelController* levels = hub ? hub->levelController.get() : nullptr;
-    int i = arg.get<int>();
     if (!levels || i < 0 || i >= int(levels->buttons.size()) || !levels->buttons[size_t(i)]) {
       ctx.error = "no troop button " + std::to_string(i);
       return StepStatus::Failed;

@@ -1,5 +1,7 @@
 // Level choice, troop unlocks, the selection in the deploy bar, the new-troop notice and the
 // level progress with its environment.
+#include <limits>
+
 #include "economy/store_manager.h"
 #include "levels_fixture.h"
 
@@ -163,4 +165,26 @@ TEST_F(LevelControllerTest, EveryFifthLevelAdvancesTheEnvironment) {
   EXPECT_EQ(zen::Camera::main()->backgroundColor(), env.cameraNightColor);
   env.GetNextEnvironment(10);
   EXPECT_EQ(zen::Prefs::GetInt("environemt"), 0);
+}
+
+// Stored indices from an edited or damaged store: the game still loads a level and never counts
+// past the largest integer into negative levels.
+TEST_F(LevelControllerTest, StoredIndicesOutOfRangeStillPlayALevel) {
+  struct Case {
+    int stored;
+    const char* loaded;  // null: a random template
+    int afterWin;
+  } cases[] = {{-5, "0", 1},
+               {std::numeric_limits<int>::min(), "0", 1},
+               {std::numeric_limits<int>::max(), nullptr, std::numeric_limits<int>::max()}};
+  for (const Case& c : cases) {
+    zen::Prefs::SetInt("Level_key", c.stored);
+    zen::Prefs::SetInt("environemt", c.stored);
+    StartGame();
+    ASSERT_TRUE(Levels().currentLevelView) << "stored " << c.stored;
+    if (c.loaded) EXPECT_EQ(Levels().currentLevelName, c.loaded);
+    EXPECT_NE(zen::GameObject::Find("Environment_0"), nullptr) << "stored environment " << c.stored;
+    Levels().CheckUnlockLevel(true);
+    EXPECT_EQ(zen::Prefs::GetInt("Level_key"), c.afterWin) << "stored " << c.stored;
+  }
 }

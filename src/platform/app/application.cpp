@@ -12,6 +12,7 @@
 #include "platform/prefs/event_log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/prefs/prefs_cli.h"
+#include "platform/render/renderer.h"
 #include "platform/scene/log.h"
 #include "platform/scene/random.h"
 #include "platform/scene/time.h"
@@ -71,6 +72,12 @@ void Application::Step(float dt) {
     scenario_.reset();
   }
   world_->Frame(dt);
+  // A window whose frames cannot be drawn is a failed run, not a silent one.
+  if (auto* r = world_->GetSubsystem<Renderer>(); r && r->targetsFailed()) {
+    std::cerr << "zentrilo: the graphics device cannot draw a " << options_.width << "x" << options_.height
+              << " frame\n";
+    Quit(1);
+  }
 }
 
 bool Application::LimitReached(long frames, double seconds) const {

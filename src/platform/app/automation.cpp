@@ -142,11 +142,11 @@ bool Automation::Matches(const nlohmann::json& expected, const nlohmann::json& a
 
 void Automation::RegisterBuiltins() {
   RegisterStep("wait", [](const nlohmann::json& arg, StepContext& ctx) {
-    if (!arg.is_number() || arg.get<double>() < 0) {
-      ctx.error = "wait needs seconds";
+    double seconds = 0;
+    if (!ctx.Read().Known(ctx.options, {}) ||
+        !ctx.Read().Double({{"seconds", arg}}, "seconds", seconds, 0, kMaxStepSeconds))
       return StepStatus::Failed;
-    }
-    return ctx.elapsed + 1e-9 >= arg.get<double>() ? StepStatus::Done : StepStatus::Running;
+    return ctx.elapsed + 1e-9 >= seconds ? StepStatus::Done : StepStatus::Running;
   });
   RegisterStep("set_pref", [](const nlohmann::json& arg, StepContext& ctx) {
     if (!arg.is_object()) {
@@ -196,27 +196,22 @@ void Automation::RegisterBuiltins() {
 }
 
 bool ScenarioRunner::Load(const std::string& path, std::string& error) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = "the scenario " + path + " is a directory, not a file";
+  // A scenario is a few KB; the cap keeps a device or a huge file from being read without end.
+  auto text = ReadTextFile(path, error);
+  if (!text) {
+    error = "the scenario " + error;
     return false;
   }
-  std::ifstream in(path);
-  if (!in) {
-    error = "cannot read the scenario " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return LoadFromString(ss.str(), error);
+  return LoadFromString(*text, error);
 }
 
 bool ScenarioRunner::LoadFromString(const std::string& text, std::string& error) {
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    error = "the scenario is not valid JSON";
+  auto parsed = ParseJson(text, error);
+  if (!parsed) {
+    error = "the scenario " + (error == "not valid JSON" ? std::string("is not valid JSON") : error);
     return false;
   }
+  nlohmann::json j = std::move(*parsed);
   if (j.is_object() && j.contains("steps")) j = j["steps"];
   if (!j.is_array()) {
     error = "a scenario is a list of steps";

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/scene/data_reader.h"
+
 namespace zen {
 
 enum class StepStatus { Running, Done, Failed };
@@ -20,7 +22,14 @@ struct StepContext {
   std::string error;       // set by a failing step
   nlohmann::json scratch;  // a step's own memory between ticks
   nlohmann::json options;  // the step object's other keys ({"until": "gameover", "timeout": 60})
+
+  /// Checked reading of the step's argument and options: a failure is kept in `error` as
+  /// "<option>: <problem>", and the runner adds the step's number and kind.
+  DataReader Read() { return DataReader::Collecting(error); }
 };
+
+/// The longest a scenario step may wait for anything, in game seconds (an hour).
+constexpr double kMaxStepSeconds = 3600;
 
 class Automation {
  public:

@@ -1,5 +1,7 @@
 #include "platform/app/options.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,11 +14,11 @@ std::string UsageText() {
          "  --headless          run without a window, with a fixed frame time of 1/60 s\n"
          "  --draw              headless: draw every frame (default: only frames a screenshot asks for)\n"
          "  --frames N          stop after N frames\n"
-         "  --seconds S         stop after S seconds of game time (headless default: 10)\n"
-         "  --seed N            seed the random generator (same seed and inputs, same run)\n"
-         "  --size WxH          window size in pixels (default 540x960)\n"
+         "  --seconds S         stop after S seconds of game time, at most 86400 (headless default: 10)\n"
+         "  --seed N            seed the random generator, 0 to 2^64-1 (same seed and inputs, same run)\n"
+         "  --size WxH          window size in pixels, 64 to 8192 a side (default 540x960)\n"
          "  --fullscreen        start in fullscreen\n"
-         "  --fps N             target frame rate of the window (default 60)\n"
+         "  --fps N             target frame rate of the window, 1 to 1000 (default 60)\n"
          "  --data-dir DIR      where the settings store lives (default $XDG_DATA_HOME/zentrilo)\n"
          "  --script FILE       run the automation steps of a JSON scenario\n"
          "  --state-out FILE    write the game state as JSON at the end\n"
@@ -34,13 +36,30 @@ std::string UsageText() {
          "environment: ZENTRILO_DATA_DIR overrides the data directory; ZEN_ASSETS the assets folder.\n";
 }
 
-static bool ParseLong(const char* s, long& out) {
-  char* end = nullptr;
-  long v = std::strtol(s, &end, 10);
-  if (!*s || *end) return false;
+namespace {
+
+// Headless runs are bounded: a day of game time, or of frames at 60 per second.
+constexpr double kMaxSeconds = 86400;
+constexpr long kMaxFrames = 86400L * 60;
+// Larger than any phone's screen; the device must also be able to draw it (checked once it opens).
+constexpr int kMinSide = 64, kMaxSide = 8192;
+
+// A whole number in [lo, hi], every character a digit (no sign, no spaces, no junk after it).
+bool ParseWhole(const char* s, uint64_t lo, uint64_t hi, uint64_t& out) {
+  if (!*s) return false;
+  uint64_t v = 0;
+  for (const char* p = s; *p; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    const uint64_t d = uint64_t(*p - '0');
+    if (v > (UINT64_MAX - d) / 10) return false;  // more than 64 bits
+    v = v * 10 + d;
+  }
+  if (v < lo || v > hi) return false;
   out = v;
   return true;
 }
+
+}  // namespace
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   Options o;
@@ -73,39 +92,52 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       o.help = true;
     else if (a == "--frames" || a == "--seed" || a == "--fps") {
       const char* v = need(i, a.c_str());
-      long n;
       if (!v) return std::nullopt;
-      if (!ParseLong(v, n) || n < 0) {
-        error = a + " needs a non-negative integer";
-        return std::nullopt;
-      }
-      if (a == "--frames")
-        o.frames = n;
-      else if (a == "--seed")
-        o.seed = uint64_t(n);
-      else if (n > 0)
+      uint64_t n = 0;
+      if (a == "--seed") {
+        if (!ParseWhole(v, 0, UINT64_MAX, n)) {
+          error = "--seed needs a whole number from 0 to 18446744073709551615";
+          return std::nullopt;
+        }
+        o.seed = n;
+      } else if (a == "--frames") {
+        if (!ParseWhole(v, 0, kMaxFrames, n)) {
+          error = "--frames needs a whole number from 0 to " + std::to_string(kMaxFrames);
+          return std::nullopt;
+        }
+        o.frames = long(n);
+      } else {
+        if (!ParseWhole(v, 1, 1000, n)) {
+          error = "--fps needs a whole number from 1 to 1000";
+          return std::nullopt;
+        }
         o.fps = int(n);
+      }
     } else if (a == "--seconds") {
       const char* v = need(i, "--seconds");
       if (!v) return std::nullopt;
       char* end = nullptr;
       double s = std::strtod(v, &end);
-      if (!*v || *end || s < 0) {
-        error = "--seconds needs a non-negative number";
+      // nan and inf would never be reached: the run would not end.
+      if (!*v || *end || !std::isfinite(s) || s < 0 || s > kMaxSeconds) {
+        error =
+            "--seconds needs a non-negative number of seconds, at most " + std::to_string(long(kMaxSeconds));
         return std::nullopt;
       }
       o.seconds = s;
     } else if (a == "--size") {
       const char* v = need(i, "--size");
-      int w = 0, h = 0;
-      char x = 0;
-      if (!v || std::sscanf(v, "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w < 64 || h < 64 || w > 16384 ||
-          h > 16384) {
-        error = "--size needs WxH, for example 540x960";
+      if (!v) return std::nullopt;
+      const char* x = std::strchr(v, 'x');
+      uint64_t w = 0, h = 0;
+      if (!x || !ParseWhole(std::string(v, x).c_str(), kMinSide, kMaxSide, w) ||
+          !ParseWhole(x + 1, kMinSide, kMaxSide, h)) {
+        error = "--size needs WxH, for example 540x960, each side from " + std::to_string(kMinSide) + " to " +
+                std::to_string(kMaxSide);
         return std::nullopt;
       }
-      o.width = w;
-      o.height = h;
+      o.width = int(w);
+      o.height = int(h);
     } else if (a == "--ads") {
       const char* v = need(i, "--ads");
       if (!v) return std::nullopt;
@@ -118,6 +150,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     } else if (a == "--data-dir" || a == "--script" || a == "--state-out") {
       const char* v = need(i, a.c_str());
       if (!v) return std::nullopt;
+      // An empty value would quietly mean the default (the player's own store, for --data-dir).
+      if (!*v) {
+        error = a + " needs a non-empty path";
+        return std::nullopt;
+      }
       (a == "--data-dir" ? o.dataDir : a == "--script" ? o.script : o.stateOut) = v;
     } else if (a.size() > 1 && a[0] == '-') {
       error = "unknown option " + a;

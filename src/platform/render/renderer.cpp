@@ -45,7 +45,11 @@ void Renderer::Render() {
     return;
   }
   I.stats = {};
-  d->EnsureTargets(std::max(1, win->drawableWidth()), std::max(1, win->drawableHeight()));
+  if (!d->EnsureTargets(std::max(1, win->drawableWidth()), std::max(1, win->drawableHeight()))) {
+    targetsFailed_ = true;
+    UiDrawQueue::Clear();
+    return;
+  }
 
   I.cams.assign(cameras.items.begin(), cameras.items.end());
   std::stable_sort(I.cams.begin(), I.cams.end(),

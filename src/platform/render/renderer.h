@@ -51,6 +51,8 @@ class Renderer : public Subsystem {
   bool drawEveryFrame = true;
   /// Draws the next frame even when drawEveryFrame is off.
   void RequestFrame() { frameRequested_ = true; }
+  /// True once the device could not make the targets of the drawable: nothing can be drawn.
+  bool targetsFailed() const { return targetsFailed_; }
 
   /// Registries kept by the components themselves (OnEnable / OnDisable). Not for game code.
   template <class T>
@@ -98,6 +100,7 @@ class Renderer : public Subsystem {
 
  private:
   bool frameRequested_ = false;
+  bool targetsFailed_ = false;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

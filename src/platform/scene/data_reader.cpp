@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/scene/log.h"
 
@@ -53,12 +55,12 @@ int NestingDepth(std::string_view text, int limit) {
 std::optional<std::string> ReadTextFile(const std::string& path, std::string& error, size_t maxBytes) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    error = path + ": is a directory";
+    error = path + ": is a directory, not a file";
     return std::nullopt;
   }
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
-    error = path + ": cannot be read";
+    error = path + ": cannot be read (" + std::strerror(errno) + ")";
     return std::nullopt;
   }
   std::string text;
@@ -199,18 +201,16 @@ bool DataReader::String(const json& j, const char* key, std::string& out, size_t
 
 bool DataReader::Choice(const json& j, const char* key, std::string& out,
                         std::initializer_list<std::string_view> choices) const {
-  std::string s = out;
-  if (!String(j, key, s)) return false;
+  if (!j.is_object() || !j.contains(key)) return true;
+  const json& v = j[key];
   std::string list;
   for (std::string_view c : choices) {
-    if (c == s) {
-      out = s;
+    if (v.is_string() && v.get_ref<const std::string&>() == c) {
+      out = std::string(c);
       return true;
     }
     list += (list.empty() ? "\"" : ", \"") + std::string(c) + "\"";
   }
-  // Only a value that was there can be wrong; an absent one keeps `out`.
-  if (!j.contains(key)) return true;
   return Fail(key, "must be one of " + list);
 }
 
@@ -228,6 +228,43 @@ bool DataReader::List(const json& j, const char* key, const json*& out, size_t m
   if (!v.is_array()) return Fail(key, "must be a list");
   if (v.size() > maxSize) return Fail(key, "must have at most " + std::to_string(maxSize) + " entries");
   out = &v;
+  return true;
+}
+
+bool DataReader::Points(const json& j, const char* key, std::vector<Vec2>& out, double reach,
+                        size_t maxSize) const {
+  const json* list;
+  if (!List(j, key, list, maxSize)) return false;
+  if (!list) return true;
+  std::vector<Vec2> points;
+  for (size_t i = 0; i < list->size(); ++i) {
+    const json& p = (*list)[i];
+    bool ok = p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number();
+    for (size_t k = 0; ok && k < 2; ++k) {
+      double v = p[k].get<double>();
+      ok = std::isfinite(v) && std::abs(v) <= reach;
+    }
+    if (!ok)
+      return Fail(std::string(key) + "[" + std::to_string(i) + "]",
+                  "must be a pair [x, z] of numbers from " + Num(-reach) + " to " + Num(reach));
+    points.push_back({p[0].get<float>(), p[1].get<float>()});
+  }
+  out = std::move(points);
+  return true;
+}
+
+bool DataReader::Known(const json& j, std::initializer_list<std::string_view> keys) const {
+  if (!j.is_object()) return true;
+  for (auto& [k, v] : j.items()) {
+    bool known = false;
+    std::string list;
+    for (std::string_view key : keys) {
+      known |= key == k;
+      list += (list.empty() ? "" : ", ") + std::string(key);
+    }
+    if (!known)
+      return Fail(k, list.empty() ? "is unknown (none is known here)" : "is unknown (known: " + list + ")");
+  }
   return true;
 }
 

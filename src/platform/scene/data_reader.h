@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/scene/math.h"
 
@@ -57,8 +58,14 @@ class DataReader {
   /// A list of at most `maxSize` entries; absent answers true with `out` null.
   bool List(const nlohmann::json& j, const char* key, const nlohmann::json*& out, size_t maxSize) const;
 
+  /// A list of at most `maxSize` [a, b] pairs of finite numbers within [-reach, reach].
+  bool Points(const nlohmann::json& j, const char* key, std::vector<Vec2>& out, double reach,
+              size_t maxSize) const;
+
   /// Fails "<key>: is missing" when `j` has no `key` (for required fields, before their reader).
   bool Require(const nlohmann::json& j, const char* key) const;
+  /// Fails "<key>: is not one of the options (...)" for a key of `j` outside `keys`.
+  bool Known(const nlohmann::json& j, std::initializer_list<std::string_view> keys) const;
 
  private:
   DataReader() = default;

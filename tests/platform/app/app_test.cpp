@@ -42,15 +42,52 @@ TEST(Options, RejectsBadValues) {
     std::vector<std::string> args;
     const char* error;
   } cases[] = {
-      {{"--frames"}, "needs a value"},       {{"--frames", "abc"}, "integer"},
-      {{"--seconds", "-1"}, "non-negative"}, {{"--size", "540"}, "WxH"},
-      {{"--size", "10x10"}, "WxH"},          {{"--bogus"}, "unknown option"},
+      {{"--frames"}, "needs a value"},
+      {{"--frames", "abc"}, "whole number"},
+      {{"--seconds", "-1"}, "non-negative"},
+      {{"--size", "540"}, "WxH"},
+      {{"--size", "10x10"}, "WxH"},
+      {{"--bogus"}, "unknown option"},
+      // Values that would never end a run.
+      {{"--seconds", "nan"}, "--seconds needs"},
+      {{"--seconds", "inf"}, "--seconds needs"},
+      {{"--seconds", "1e300"}, "--seconds needs"},
+      {{"--frames", "9223372036854775807"}, "--frames needs"},
+      // Seeds beyond 64 bits, or signed, are refused rather than clamped or wrapped.
+      {{"--seed", "18446744073709551616"}, "--seed needs"},
+      {{"--seed", "-1"}, "--seed needs"},
+      {{"--seed", "12x"}, "--seed needs"},
+      {{"--fps", "0"}, "--fps needs a whole number from 1"},
+      {{"--fps", "-5"}, "--fps needs"},
+      {{"--size", "540x960junk"}, "WxH"},
+      {{"--size", "540x"}, "WxH"},
+      {{"--size", "x960"}, "WxH"},
+      {{"--size", "-540x960"}, "WxH"},
+      {{"--size", "16384x16384"}, "WxH"},
+      {{"--size", "4294967836x960"}, "WxH"},
+      {{"--data-dir", ""}, "--data-dir needs a non-empty path"},
+      {{"--script", ""}, "--script needs a non-empty path"},
+      {{"--state-out", ""}, "--state-out needs a non-empty path"},
   };
   for (auto& c : cases) {
     std::string err;
-    EXPECT_FALSE(Parse(c.args, err));
+    EXPECT_FALSE(Parse(c.args, err)) << c.args[0] << " " << (c.args.size() > 1 ? c.args[1] : "");
     EXPECT_NE(err.find(c.error), std::string::npos) << err;
   }
+}
+
+TEST(Options, TakesTheFullRangeOfSeedsAndSizes) {
+  std::string err;
+  auto o = Parse(
+      {"--seed", "18446744073709551615", "--size", "8192x64", "--fps", "1000", "--seconds", "86400"}, err);
+  ASSERT_TRUE(o) << err;
+  EXPECT_EQ(*o->seed, UINT64_MAX) << "seeds above 2^63 - 1 are their own seeds";
+  EXPECT_EQ(o->width, 8192);
+  EXPECT_EQ(o->height, 64);
+  EXPECT_EQ(o->fps, 1000);
+  auto a = Parse({"--seed", "9223372036854775808"}, err), b = Parse({"--seed", "9223372036854775809"}, err);
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(*a->seed, *b->seed);
 }
 
 TEST(Automation, MatchesSubsetsOfTheState) {
@@ -109,7 +146,7 @@ TEST_F(ScenarioTest, FailedExpectationStopsWithTheStepAndPlace) {
 
 TEST_F(ScenarioTest, MalformedScenariosAreRefusedBeforeRunning) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* error;
   } cases[] = {
       {"{", "not valid JSON"},
@@ -117,6 +154,7 @@ TEST_F(ScenarioTest, MalformedScenariosAreRefusedBeforeRunning) {
       {R"([{"fly": 1}])", "unknown step \"fly\""},
       {R"([{"wait": 1, "back": true}])", "one key"},
       {R"([{"expect_quit": 1}, {"wait": 1}])", "expect_quit must be the last step"},
+      {"[" + std::string(100000, '[') + std::string(100000, ']') + "]", "nests deeper than 64 levels"},
   };
   for (auto& c : cases) {
     ScenarioRunner r;
@@ -306,6 +344,37 @@ TEST_F(ApplicationRun, AScreenshotThatCannotBeWrittenSaysWhichFileAndWhy) {
     EXPECT_TRUE(Has(errors, "cannot write '" + c.path + "': " + c.reason)) << errors;
     EXPECT_FALSE(Has(errors, "nothing has been rendered")) << errors;
   }
+}
+
+TEST_F(ScenarioTest, AScenarioFileIsReadWithinItsSizeLimit) {
+  ScenarioRunner r;
+  std::string err;
+  EXPECT_FALSE(r.Load("/dev/zero", err)) << "an endless file is not read until memory runs out";
+  EXPECT_NE(err.find("/dev/zero: is larger than"), std::string::npos) << err;
+  EXPECT_FALSE(r.Load("/nonexistent/s.json", err));
+  EXPECT_NE(err.find("cannot be read"), std::string::npos) << err;
+}
+
+TEST_F(ScenarioTest, StepOptionsOfTheWrongTypeOrRangeFailTheStepNamingIt) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {R"([{"wait": "x"}])", "step 1 (wait): seconds: must be a number from 0 to 3600"},
+      {R"([{"wait": -1}])", "step 1 (wait): seconds"},
+      {R"([{"wait": 1e300}])", "step 1 (wait): seconds"},
+      {R"([{"log": 1}, {"wait": 1, "timeout": 3}])", "step 2 (wait): timeout: is unknown"},
+  };
+  Log::SetEcho(false);
+  for (auto& c : cases) {
+    ScenarioRunner r;
+    std::string err;
+    ASSERT_TRUE(r.LoadFromString(c.text, err)) << err;
+    EXPECT_LT(Run(r), 5) << c.text << ": fails at once, without hanging";
+    EXPECT_TRUE(r.failed()) << c.text;
+    EXPECT_NE(r.error().find(c.error), std::string::npos) << r.error();
+  }
+  Log::SetEcho(true);
 }
 
 }  // namespace

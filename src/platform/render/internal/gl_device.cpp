@@ -198,8 +198,8 @@ bool GlDevice::Init() {
   return glGetError() == GL_NO_ERROR;
 }
 
-void GlDevice::EnsureTargets(int w, int h) {
-  if (w == width && h == height && sceneFbo) return;
+bool GlDevice::EnsureTargets(int w, int h) {
+  if (w == width && h == height && sceneFbo) return targetsComplete;
   width = w;
   height = h;
   if (!sceneFbo) {
@@ -214,13 +214,14 @@ void GlDevice::EnsureTargets(int w, int h) {
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColorRb);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepthRb);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-    Log::Error("Renderer: the scene target is incomplete");
+  targetsComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (!targetsComplete) Log::Errorf("Renderer: the device cannot make a %dx%d scene target", w, h);
   ResizeColorTarget(resolved, w, h, true);
   ResizeColorTarget(final, w, h, false);
   ResizeColorTarget(bloomA, std::max(1, w / 4), std::max(1, h / 4), true);
   ResizeColorTarget(bloomB, std::max(1, w / 4), std::max(1, h / 4), true);
   hasFrame = false;
+  return targetsComplete;
 }
 
 void GlDevice::EnsureShadowMap(int size) {

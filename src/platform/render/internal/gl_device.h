@@ -44,8 +44,9 @@ class GlDevice {
   /// The GL texture of `t` (uploaded if needed), or the 1x1 white texture for null.
   GLuint TextureOf(Texture* t);
 
-  /// (Re)creates the scene, resolve and final targets for a drawable of w x h.
-  void EnsureTargets(int w, int h);
+  /// (Re)creates the scene, resolve and final targets for a drawable of w x h; false when the
+  /// device cannot make them.
+  bool EnsureTargets(int w, int h);
   void EnsureShadowMap(int size);
 
   bool headless = false;
@@ -58,6 +59,7 @@ class GlDevice {
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
   bool hasFrame = false;  // the final target holds a finished frame
+  bool targetsComplete = false;
 
   Program lit, shadow, effect, particle, post, bright, blur, ui;
   GLuint whiteTex = 0;
