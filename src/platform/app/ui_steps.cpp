@@ -133,6 +133,7 @@ void RegisterUiSteps() {
   // {"press": "PlayButton"}: press on frame 0, release on frame 1, one frame for the click to act.
   // A button still animating in is waited for up to two seconds.
   Automation::RegisterStep("press", [](const nlohmann::json& arg, StepContext& ctx) {
+    if (!ctx.Read().Known(ctx.options, {})) return StepStatus::Failed;
     if (!arg.is_string()) {
       ctx.error = "press needs a button name";
       return StepStatus::Failed;
@@ -160,6 +161,7 @@ void RegisterUiSteps() {
 
   // {"screenshot": "out.png"}: one more frame is drawn, then saved.
   Automation::RegisterStep("screenshot", [](const nlohmann::json& arg, StepContext& ctx) {
+    if (!ctx.Read().Known(ctx.options, {})) return StepStatus::Failed;
     if (!arg.is_string() || arg.get<std::string>().empty()) {
       ctx.error = "screenshot needs a file name";
       return StepStatus::Failed;
