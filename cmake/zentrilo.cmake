@@ -4,6 +4,17 @@ function(zentrilo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 endfunction()
 
+# The fuzz build (clang only): every library carries libFuzzer's coverage and the sanitizers.
+if(ZEN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ZEN_FUZZ needs clang (CXX=clang++); scripts/fuzz.sh sets it up")
+  endif()
+  # (-fsanitize=function with coverage fails to assemble in clang 14: "difference across sections".)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(ZEN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

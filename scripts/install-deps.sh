@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libegl-dev libegl-mesa0 libgl1-mesa-dri libgles-dev
   fonts-quicksand clang-format
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

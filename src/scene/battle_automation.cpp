@@ -73,11 +73,6 @@ StepStatus UntilStep(const json& arg, StepContext& ctx) {
 // {"kill": {"side": "enemy" | "self", "count": n}}: the first n living units of that side (all of
 // them without a count) die in the next frame through their test switch. Finishes once they are dead.
 StepStatus KillStep(const json& arg, StepContext& ctx) {
-  PlayerController* players = Players();
-  if (!players) {
-    ctx.error = "kill needs a scene with a player controller";
-    return StepStatus::Failed;
-  }
   std::string side;
   int count = MAX_STEP_UNITS;
   zen::DataReader r = ctx.Read();
@@ -88,6 +83,11 @@ StepStatus KillStep(const json& arg, StepContext& ctx) {
   if (!r.Known(ctx.options, {}) || !r.Known(arg, {"side", "count"}) || !r.Require(arg, "side") ||
       !r.Choice(arg, "side", side, {"enemy", "self"}) || !r.Int(arg, "count", count, 0, MAX_STEP_UNITS))
     return StepStatus::Failed;
+  PlayerController* players = Players();
+  if (!players) {
+    ctx.error = "kill needs a scene with a player controller";
+    return StepStatus::Failed;
+  }
   auto& list = side == "enemy" ? players->opponentPlayerViews : players->selfPlayers;
   if (ctx.frame == 0) {
     int target = PlayerView::CountAlive(list) - count;
@@ -111,11 +111,6 @@ StepStatus KillStep(const json& arg, StepContext& ctx) {
 // {"spawn": {"troop": 0, "points": [[x, z], ...]}}: own units of a troop type straight onto the
 // ground through the spawning, without the drawing input.
 StepStatus SpawnStep(const json& arg, StepContext& ctx) {
-  PlayerController* players = Players();
-  if (!players) {
-    ctx.error = "spawn needs a scene with a player controller";
-    return StepStatus::Failed;
-  }
   int troop = 0;
   std::vector<zen::Vec2> points;
   zen::DataReader r = ctx.Read();
@@ -123,11 +118,15 @@ StepStatus SpawnStep(const json& arg, StepContext& ctx) {
     ctx.error = "spawn needs {\"troop\": i, \"points\": [[x, z], ...]}";
     return StepStatus::Failed;
   }
-  const int troops = int(players->playerPrefabNames.size());
-  if (!r.Known(ctx.options, {}) || !r.Known(arg, {"troop", "points"}) ||
-      !r.Int(arg, "troop", troop, 0, troops - 1) || !r.Require(arg, "points") ||
+  if (!r.Known(ctx.options, {}) || !r.Known(arg, {"troop", "points"}) || !r.Require(arg, "points") ||
       !r.Points(arg, "points", points, MAX_STEP_REACH, MAX_STEP_UNITS))
     return StepStatus::Failed;
+  PlayerController* players = Players();
+  if (!players) {
+    ctx.error = "spawn needs a scene with a player controller";
+    return StepStatus::Failed;
+  }
+  if (!r.Int(arg, "troop", troop, 0, int(players->playerPrefabNames.size()) - 1)) return StepStatus::Failed;
   std::vector<zen::Vec3> places;
   for (const zen::Vec2& p : points) places.push_back({p.x, 0, p.y});
   players->Spawn(troop, places);
