@@ -92,13 +92,18 @@ TEST(LevelDataTest, NumbersOutOfRangeAreRefused) {
     return s;
   };
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  // Places just off the battlefield, whatever its size.
+  const float half = DeploymentSettings::Get().fieldHalfSize;
+  auto just = [](float v) { return std::to_string(v); };
   struct Case {
     std::string text;
     const char* message;
   } levels[] = {
       {R"({"units": [{"troop": "Archer", "x": 1e30, "z": -20}]})", "lvl.json: units[0].x: must be a number"},
-      {R"({"units": [{"troop": "Archer", "x": 21, "z": -20}]})", "lvl.json: units[0].x: must be a number"},
-      {R"({"units": [{"troop": "Archer", "x": 0, "z": 0}]})", "lvl.json: units[0].z: must be a number"},
+      {R"({"units": [{"troop": "Archer", "x": )" + just(half + 0.5) + R"(, "z": -20}]})",
+       "lvl.json: units[0].x: must be a number"},
+      {R"({"units": [{"troop": "Archer", "x": 0, "z": )" + just(half - LevelData::ROOT_Z + 0.5) + "}]}",
+       "lvl.json: units[0].z: must be a number"},
       {R"({"units": [{"troop": "Archer", "x": 0, "z": -1e30}]})", "lvl.json: units[0].z"},
       {R"({"units": [{"index": 4294967296, "x": 0, "z": -20}]})", "lvl.json: units[0].index"},
       {R"({"groups": [{"troop": "Archer", "x": 0, "z": -20, "rows": 4294967297}]})",
@@ -107,7 +112,8 @@ TEST(LevelDataTest, NumbersOutOfRangeAreRefused) {
        "lvl.json: groups[0].rows"},
       {R"({"groups": [{"troop": "Archer", "x": 0, "z": -20, "rows": 30, "columns": 30, "spacing": 0.5}]})",
        "lvl.json: groups[0].rows: the level would have more than 500 units"},
-      {R"({"groups": [{"troop": "Archer", "x": 0, "z": -20, "columns": 20, "spacing": 3}]})",
+      {R"({"groups": [{"troop": "Archer", "x": 0, "z": -20, "columns": 20, "spacing": )" + just(half / 5) +
+           "}]}",
        "lvl.json: groups[0].spacing: the group reaches off the battlefield"},
       {R"({"groups": [{"troop": "Archer", "x": 0, "z": -20, "spacing": 1e30}]})",
        "lvl.json: groups[0].spacing"},
