@@ -14,6 +14,7 @@
 #include "levels/deploy_button_view.h"
 #include "levels/draw_controller.h"
 #include "levels/level_controller.h"
+#include "levels/level_data.h"
 #include "levels/player_controller.h"
 #include "platform/app/application.h"
 #include "platform/app/automation.h"
@@ -47,6 +48,9 @@ std::string Prepare(std::vector<DeployButtonView*>& troops, int& ink) {
   LevelController* levels = hub ? hub->levelController.get() : nullptr;
   DrawController* draw = hub ? hub->drawController.get() : nullptr;
   if (!levels || !draw || !zen::Camera::main()) return "needs the game scene";
+  if (!levels->currentLevelView)
+    return "the level template " + std::string(LevelData::PREFAB_PATH) + levels->currentLevelName +
+           " did not load (its file is missing or bad; see the log)";
   for (auto& b : levels->buttons)
     if (b && Unlocked(*b)) troops.push_back(b.get());
   ink = draw->totalAvailableInk - draw->totalInkUsed;
@@ -136,7 +140,8 @@ json PointerEvents(const std::vector<Stroke>& strokes) {
 
 // {"deploy_line": {}} and {"deploy_random": {}}: the drawing is played through the real input
 // path, one pointer event per frame.
-StepStatus DeployStep(const char* name, bool random, StepContext& ctx) {
+StepStatus DeployStep(const char* name, bool random, const json& arg, StepContext& ctx) {
+  if (!ctx.Read().Known(ctx.options, {}) || !ctx.Read().Known(arg, {})) return StepStatus::Failed;
   if (ctx.frame == 0) {
     std::vector<DeployButtonView*> troops;
     int ink = 0;
@@ -172,9 +177,13 @@ StepStatus DeployStep(const char* name, bool random, StepContext& ctx) {
   return StepStatus::Running;
 }
 
-// {"report": {"timeout": s}}: prints the living units per side every second of the battle and the
+// {"report": {}, "timeout": s}: prints the living units per side every second of the battle and the
 // result once the battle is decided.
-StepStatus ReportStep(const json&, StepContext& ctx) {
+StepStatus ReportStep(const json& arg, StepContext& ctx) {
+  double timeout = 300;
+  if (!ctx.Read().Known(arg, {}) || !ctx.Read().Known(ctx.options, {"timeout"}) ||
+      !ctx.Read().Double(ctx.options, "timeout", timeout, 0, zen::kMaxStepSeconds))
+    return StepStatus::Failed;
   Controller* hub = Controller::self.get();
   PlayerController* players = hub ? hub->playerController.get() : nullptr;
   BattleController* battle = hub ? hub->battleController.get() : nullptr;
@@ -196,7 +205,6 @@ StepStatus ReportStep(const json&, StepContext& ctx) {
     std::fflush(stdout);
     return StepStatus::Done;
   }
-  const double timeout = ctx.options.value("timeout", 300.0);
   if (ctx.elapsed >= timeout) {
     ctx.error = "report: the battle was not decided after " + std::to_string(int(timeout)) + " s";
     return StepStatus::Failed;
@@ -224,10 +232,11 @@ void BattleDemo::Register() {
   static bool done = false;
   if (!done) {
     done = true;
-    zen::Automation::RegisterStep(
-        "deploy_line", [](const json&, StepContext& ctx) { return DeployStep("deploy_line", false, ctx); });
-    zen::Automation::RegisterStep("deploy_random", [](const json&, StepContext& ctx) {
-      return DeployStep("deploy_random", true, ctx);
+    zen::Automation::RegisterStep("deploy_line", [](const json& arg, StepContext& ctx) {
+      return DeployStep("deploy_line", false, arg, ctx);
+    });
+    zen::Automation::RegisterStep("deploy_random", [](const json& arg, StepContext& ctx) {
+      return DeployStep("deploy_random", true, arg, ctx);
     });
     zen::Automation::RegisterStep("report", ReportStep);
   }
