@@ -28,8 +28,9 @@ struct StepContext {
   DataReader Read() { return DataReader::Collecting(error); }
 };
 
-/// The longest a scenario step may wait for anything, in game seconds (an hour).
-constexpr double kMaxStepSeconds = 3600;
+/// The longest a scenario step may wait for anything, in game seconds (ten hours, as long as the
+/// longest soak battle).
+constexpr double kMaxStepSeconds = 36000;
 
 class Automation {
  public:

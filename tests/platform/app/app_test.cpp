@@ -360,7 +360,7 @@ TEST_F(ScenarioTest, StepOptionsOfTheWrongTypeOrRangeFailTheStepNamingIt) {
     const char* text;
     const char* error;
   } cases[] = {
-      {R"([{"wait": "x"}])", "step 1 (wait): seconds: must be a number from 0 to 3600"},
+      {R"([{"wait": "x"}])", "step 1 (wait): seconds: must be a number from 0 to 36000"},
       {R"([{"wait": -1}])", "step 1 (wait): seconds"},
       {R"([{"wait": 1e300}])", "step 1 (wait): seconds"},
       {R"([{"log": 1}, {"wait": 1, "timeout": 3}])", "step 2 (wait): timeout: is unknown"},
