@@ -372,7 +372,7 @@ void EquipSpear(GameObject& root, const TroopDef& troop, const Rig& rig) {
   auto* thrower = root.AddComponent<PlayerSpearView>();
   // Held over the right shoulder, pitched up for the throw, turning with the body.
   thrower->rightSpawnPoint =
-      Point(*rig.character, "SpearMount", Vec3{0.28f, 1.72f, -0.25f} * k, Quat::Euler(-12, 0, 0));
+      Point(*rig.character, "SpearMount", Vec3{0.28f, 1.72f, -0.25f} * k, Quat::Euler(-5, 0, 0));
   thrower->sparPrefab = zen::Resources::Load(RangedEquipment::SPEAR_PATH);
 }
 
