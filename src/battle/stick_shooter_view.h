@@ -7,7 +7,8 @@
 /// On the weapon's trigger collider; `playerView` is the owner.
 class StickShooterView : public WeaponTrigger {
  public:
-  /// Window, guard, height range, force, damage, re-arm seconds, log prefix, hit sound, ends swing.
-  static constexpr WeaponRules RULES{false, false, 0.8f, 1.0f, 200, 101, 0, nullptr, false, true};
+  /// Window, guard, height range, force, damage, re-arm seconds, log prefix, hit sound, ends swing,
+  /// throws each unit once per burst.
+  static constexpr WeaponRules RULES{false, false, 0.8f, 1.0f, 200, 101, 0, nullptr, false, true, true};
   StickShooterView() : WeaponTrigger(RULES) {}
 };

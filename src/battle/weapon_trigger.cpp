@@ -17,6 +17,7 @@ void WeaponTrigger::RegisterMessages(zen::MessageTable& t) {
 
 void WeaponTrigger::OnEnable() {
   if (!playerView) playerView = gameObject().GetComponentInParent<PlayerView>();
+  thrown_.clear();
   // A blade rests against bodies most of the time; testing it only matters during the swing.
   if (!rules_.needsOpenWindow && !rules_.testsIsHit) return;
   if (auto* c = gameObject().GetComponent<zen::Collider>())
@@ -47,8 +48,14 @@ bool WeaponTrigger::Strike(PlayerView& struck, const char* bodyName) {
   owner->ResetHitting();
   isHit = true;
 
-  struck.Fall(HitCollider::KnockBackDirection(*owner, struck, rules_.minHeight, rules_.maxHeight),
-              rules_.force);
+  bool throwIt = true;
+  if (rules_.throwsEachUnitOnce) {
+    for (const zen::Ref<PlayerView>& t : thrown_) throwIt &= t.get() != &struck;
+    if (throwIt) thrown_.emplace_back(&struck);
+  }
+  if (throwIt)
+    struck.Fall(HitCollider::KnockBackDirection(*owner, struck, rules_.minHeight, rules_.maxHeight),
+                rules_.force);
 
   if (rules_.logPrefix) zen::Log::Infof("%s%s", rules_.logPrefix, bodyName);
   if (rules_.playsHitClip)

@@ -4,6 +4,8 @@
 // only in their rules.
 #pragma once
 
+#include <vector>
+
 #include "platform/scene/component.h"
 #include "platform/scene/object.h"
 #include "platform/scene/routine.h"
@@ -33,6 +35,9 @@ struct WeaponRules {
   bool playsHitClip = true;
   /// Ends the owner's swing at once ("GoToNormal" and SetToNotHitting).
   bool endsSwing = false;
+  /// Throws a unit once while the trigger stays enabled, however many of its body parts it
+  /// touches: a burst that meets ten parts of one body would otherwise add ten pushes to its hips.
+  bool throwsEachUnitOnce = false;
 };
 
 /// Base of the weapon triggers; on the weapon's trigger collider object.
@@ -64,4 +69,6 @@ class WeaponTrigger : public zen::Behaviour {
 
  private:
   WeaponRules rules_;
+  /// Units thrown since the trigger was enabled (with `throwsEachUnitOnce`).
+  std::vector<zen::Ref<PlayerView>> thrown_;
 };

@@ -71,7 +71,8 @@ zen::Button* SmallButton(const char* name, zen::Transform* parent, Vec2 anchor, 
   rt->SetSizeDelta({150, 70});
   rt->SetAnchoredPosition(pos);
   zen::Image* img = rt->gameObject().AddComponent<zen::Image>();
-  img->color = zen::Color(0, 0, 0, 0.35f);
+  // Dark and nearly opaque: it reads on the bright sky and on the night sky alike.
+  img->color = zen::Color::Hex(0x2b2d42, 0.9f);
   img->shape = zen::ImageShape::RoundedRect;
   img->radius = 20;
   zen::RectTransform* lt = zen::RectTransform::Create("Label", &rt->transform());

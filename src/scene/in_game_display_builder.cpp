@@ -78,13 +78,14 @@ zen::Text* Label(const char* name, Transform* parent, Vec2 size, Vec2 pos, const
 zen::Button* RaisedButton(const char* name, Transform* parent, Vec2 size, Vec2 pos, Color color,
                           const std::string& text, int fontSize, Vec2 anchor = {0.5f, 0.5f}) {
   RectTransform* root = Rect(name, parent, size, pos, anchor);
-  zen::Image* base = Box("Base", &root->transform(), size, {0, -6},
-                         Color(color.r * 0.72f, color.g * 0.72f, color.b * 0.72f, 1), size.y * 0.32f);
-  base->raycastTarget = false;
-  zen::Image* face = root->gameObject().AddComponent<zen::Image>();
-  face->color = color;
-  face->shape = zen::ImageShape::RoundedRect;
-  face->radius = size.y * 0.32f;
+  // The button's own image is the darker lip below; the face is a child so that it draws on top
+  // (children draw after their parent: a lip as a child covered the face and made it look dark).
+  zen::Image* base = root->gameObject().AddComponent<zen::Image>();
+  base->color = Color(color.r * 0.72f, color.g * 0.72f, color.b * 0.72f, 1);
+  base->shape = zen::ImageShape::RoundedRect;
+  base->radius = size.y * 0.32f;
+  zen::Image* face = Box("Face", &root->transform(), {size.x, size.y - 6}, {0, 3}, color, size.y * 0.32f);
+  face->raycastTarget = false;
   zen::Button* b = root->gameObject().AddComponent<zen::Button>();
   zen::Text* label = Label("Label", &root->transform(), size, {0, 2}, text, fontSize, kWhite);
   label->effect = zen::TextEffect::Shadow;
@@ -354,7 +355,7 @@ InGameDisplay InGameDisplayBuilder::Build(const std::vector<DeployTroop>& troops
   goButton->AddPersistentListener(ops, &UIButton::Go);
 
   zen::Button* video =
-      RaisedButton("InkVideoButton", p, {280, 80}, {0, -320}, kYes, "+3 ARMY (VIDEO)", 30, {0.5f, 1});
+      RaisedButton("InkVideoButton", p, {280, 80}, {0, 430}, kYes, "+3 ARMY (VIDEO)", 30, {0.5f, 0});
   video->AddPersistentListener(ops, &UIButton::OpenWatchToAddThreeInkPopup);
   video->gameObject().SetActive(false);
   ui->inkVideoButton = video;

@@ -105,8 +105,10 @@ DrawingLooks BuildDrawingLooks(const DeploymentSettings& s) {
                                           zen::Material::Create(zen::Color::White(), "DrawCursor"));
   cursor->transform().SetPosition({0, -5, 0});
 
-  // A dashed border where the drawing area ends on the enemy's side.
+  // A dashed border where the drawing area ends on the enemy's side. The cursor goes with it, so
+  // that neither stays on the field once the battle runs.
   GameObject* border = GameObject::Create("DeployBorder");
+  cursor->transform().SetParent(&border->transform(), true);
   zen::MeshBuilder dashes;
   dashes.SetColor(zen::Color::Hex(0xffffff));
   float x0 = std::min(s.minXToDraw, -s.minXToDraw), x1 = std::max(s.minXToDraw, -s.minXToDraw);

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
+#include "battle/ranged_equipment.h"
 #include "battle/troop_roster_data.h"
 #include "levels/deployment_settings.h"
 #include "levels/environment_data.h"
@@ -169,4 +171,27 @@ TEST(LevelDataTest, NumbersOutOfRangeAreRefused) {
     EXPECT_FLOAT_EQ(s.fieldHalfSize, 20) << "a bad file leaves the settings alone";
   }
   zen::Log::SetEcho(true);
+}
+
+// The armies stand as armies do: every soldier who shoots or throws stands behind every soldier
+// who fights hand to hand, so no archer is in the front row (the player is towards lower z).
+TEST(LevelDataTest, MissileTroopsStandBehindTheMeleeTroops) {
+  const DeploymentSettings& s = DeploymentSettings::Get();
+  const TroopRosterData& roster = TroopRosterData::Get();
+  for (int i = 0; i < s.maxLevel; ++i) {
+    std::string file = LevelData::PREFAB_PATH + std::to_string(i) + ".json";
+    auto text = zen::Resources::LoadText(file);
+    ASSERT_TRUE(text) << file;
+    LevelData level;
+    ASSERT_TRUE(LevelData::Parse(*text, file, level)) << file;
+    float rearmostMelee = -1e9f, frontmostRanged = 1e9f;
+    for (const LevelUnit& u : level.units) {
+      bool ranged = RangedEquipment::IsRanged(roster.troops[size_t(u.troop)].kind);
+      if (ranged)
+        frontmostRanged = std::min(frontmostRanged, u.z);
+      else
+        rearmostMelee = std::max(rearmostMelee, u.z);
+    }
+    EXPECT_LT(rearmostMelee + 1, frontmostRanged) << file << " (" << level.title << ")";
+  }
 }
