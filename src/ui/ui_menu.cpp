@@ -27,7 +27,8 @@ void UIMenu::UpdateLevelUI() {
   Controller* hub = Controller::self.get();
   LevelController* levels = hub ? hub->levelController.get() : nullptr;
   int index = levels ? levels->GetCurrentLevelIndex() : zen::Prefs::GetInt(LevelController::LEVEL_KEY, 0);
-  if (currentLevel) currentLevel->SetText("Level " + std::to_string(index + 1));
+  // A stored level at the top of the int range still shows its number.
+  if (currentLevel) currentLevel->SetText("Level " + std::to_string(static_cast<long long>(index) + 1));
   if (RateService::IsAlreadyRated())
     HideRateButton();
   else
