@@ -66,7 +66,9 @@ void Navigation::Back() {
   }
   IncentivePopUp* incentive = IncentivePopUp::Instance.get();
   if (incentive && incentive->IsOpen()) {
-    incentive->StartCoroutine(incentive->StartToClose([](bool) {}, false));
+    // Close the box that is shown: the coin offer stands alone, without the notice box.
+    const bool coinBox = incentive->coinPopUpBox && incentive->coinPopUpBox->activeSelf();
+    incentive->StartCoroutine(incentive->StartToClose([](bool) {}, coinBox));
     return;
   }
   UI* ui = UI::Instance.get();

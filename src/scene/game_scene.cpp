@@ -253,6 +253,7 @@ void BuildIncentivePopUp(Transform* uiRoot) {
   Label("CoinPopUpTitle", k, {560, 80}, {0, 180}, "FREE COINS", 56, kInk);
   Label("CoinPopUpDetails", k, {540, 120}, {0, 60}, "WATCH A VIDEO FOR 50 COINS!", 38, kInk);
   LabelledButton watch = MakeButton("WatchAdButton", k, {320, 110}, {0, -70}, kGo, "WATCH", 48);
+  watch.button->AddPersistentListener(go->AddComponent<UIButton>(), &UIButton::WatchAd);
   p->watchAd = &watch.button->gameObject();
   LabelledButton close = MakeButton("CoinPopUpClose", k, {240, 90}, {0, -195}, kNo, "CLOSE", 40);
   close.button->AddPersistentListener(p, &IncentivePopUp::CancelCoinOffer);
@@ -403,6 +404,7 @@ void BuildGameScene(zen::World& world) {
 
   InstallEconomyHooks();
   HouseVideo::Install();
+  IncentivePopUp::isVideoAvailable = [] { return AdService::IsVideoAvailable(); };
   DrawController::showVideoAd = [](std::function<void(bool)> done) {
     AdService::ShowVideoAd(std::move(done));
   };

@@ -1,6 +1,7 @@
 #include "ui/ui_purchase.h"
 
 #include "camera/swipe_gesture.h"
+#include "core/global_data.h"
 #include "economy/purchase_manager.h"
 #include "economy/store_manager.h"
 #include "platform/prefs/prefs.h"
@@ -37,6 +38,8 @@ void UIPurchase::OnDestroy() {
   if (playerGroup) playerGroup->OnSelect.Remove(this, &UIPurchase::Player_ScrollSnapLayoutGroup_OnSelect);
   if (stickGroup) stickGroup->OnSelect.Remove(this, &UIPurchase::Stick_ScrollSnapLayoutGroup_OnSelect);
   if (notEnoughCurrencySequence.IsActive()) notEnoughCurrencySequence.Kill();
+  // Leaving the shop (the scene reload destroys the page) ends the shop's phase.
+  GlobalData::isInPurchasePage = false;
 }
 
 void UIPurchase::OnUIDisabling(PageCallback isFinished) {

@@ -157,6 +157,7 @@ TEST_F(PopUpTest, EmptyButtonLabelKeepsThePreviousOne) {
 }
 
 TEST_F(PopUpTest, CoinOfferShowsTheVideoButtonOnlyWhenAVideoIsReady) {
+  IncentivePopUp::isVideoAvailable = [] { return false; };
   ip->OpenCoinPopUp();
   Run(0.45f);
   EXPECT_TRUE(ip->coinPopUpBox->activeSelf());

@@ -250,4 +250,64 @@ TEST_F(ShopTest, TheVideoOfferShowsSkipAfterAWhileClosesAfterEightSecondsAndPays
   EXPECT_FALSE(Panel("VideoOfferPanel"));
 }
 
+// The coin offer opened by a purchase without enough coins: WATCH stands in it exactly when a
+// rewarded video is ready, and a watched video pays 50 coins.
+class CoinOfferTest : public ShopTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CoinOfferTest, ShowsWatchExactlyWhenAVideoIsReady) {
+  const bool ready = GetParam();
+  auto* ads = new zen::TestAdsSdk();
+  ads->loadSucceeds = ready;
+  zen::Sdk::SetAds(std::unique_ptr<zen::AdsSdk>(ads));
+  StartGame();
+  SetCoins(10);
+  EnterShop();
+  TapItem("item_9");
+  ASSERT_TRUE(Press("Buy_item_9"));
+  Run(0.5f);
+  ASSERT_TRUE(IncentivePopUp::Instance->IsOpen());
+  EXPECT_EQ(Hittable("WatchAdButton"), ready);
+  if (!ready) return;
+  ASSERT_TRUE(Press("WatchAdButton"));
+  Run(0.5f);
+  EXPECT_EQ(Coins(), 60);
+  EXPECT_EQ(ads->showCount, 1);
+  EXPECT_EQ(IncentivePopUp::Instance->detailsText->text(), "50 COINS!");
+}
+
+INSTANTIATE_TEST_SUITE_P(VideoReadyOrNot, CoinOfferTest, ::testing::Bool());
+
+// The back key closes the box that is open: the coin offer shrinks away, not the hidden notice.
+TEST_F(ShopTest, BackClosesTheCoinOfferBoxThatIsOpen) {
+  StartGame();
+  SetCoins(10);
+  EnterShop();
+  TapItem("item_9");
+  ASSERT_TRUE(Press("Buy_item_9"));
+  Run(0.5f);
+  IncentivePopUp* p = IncentivePopUp::Instance.get();
+  ASSERT_TRUE(p->IsOpen());
+  zen::InputFeed::Back();
+  Frame();
+  Run(0.25f);
+  EXPECT_GT(p->coinPopUpBox->transform().localScale().x, 0.f);
+  EXPECT_LT(p->coinPopUpBox->transform().localScale().x, 1.1f) << "the coin box is shrinking";
+  Run(0.3f);
+  EXPECT_FALSE(p->IsOpen());
+  EXPECT_FLOAT_EQ(p->coinPopUpBox->transform().localScale().x, 0.f);
+  EXPECT_TRUE(UIPurchase::Instance) << "the first back only closes the popup";
+}
+
+// The shop's phase flag holds while the page is up and drops once the page is left.
+TEST_F(ShopTest, LeavingTheShopClearsThePurchasePageFlag) {
+  StartGame();
+  EXPECT_FALSE(GlobalData::isInPurchasePage);
+  EnterShop();
+  EXPECT_TRUE(GlobalData::isInPurchasePage);
+  ASSERT_TRUE(Press("ShopBackButton"));
+  Run(2.0f);
+  EXPECT_FALSE(UIPurchase::Instance);
+  EXPECT_FALSE(GlobalData::isInPurchasePage);
+}
+
 }  // namespace
