@@ -1,13 +1,10 @@
 #include "platform/nav/nav_mesh_data.h"
 
-#include <DetourCommon.h>
-#include <DetourNavMeshBuilder.h>
-#include <Recast.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "platform/nav/internal/nav_mesh_data_impl.h"
 #include "platform/scene/log.h"
@@ -43,22 +40,6 @@ void AppendBox(const NavBox& b, std::vector<float>& verts, std::vector<int>& tri
     }
   }
 }
-
-// Frees every Recast intermediate on every path out of the bake.
-struct RecastScratch {
-  rcHeightfield* solid = nullptr;
-  rcCompactHeightfield* chf = nullptr;
-  rcContourSet* cset = nullptr;
-  rcPolyMesh* pmesh = nullptr;
-  rcPolyMeshDetail* dmesh = nullptr;
-  ~RecastScratch() {
-    rcFreeHeightField(solid);
-    rcFreeCompactHeightfield(chf);
-    rcFreeContourSet(cset);
-    rcFreePolyMesh(pmesh);
-    rcFreePolyMeshDetail(dmesh);
-  }
-};
 
 std::unique_ptr<NavMeshData> Fail(const char* step) {
   Log::Warningf("NavMesh bake failed: %s", step);
@@ -96,15 +77,13 @@ std::unique_ptr<NavMeshData> NavMeshData::Bake(const NavBuildInput& input, const
   std::vector<int> ground = input.indices, blocking = input.obstacleIndices;
   for (const NavBox& b : input.groundBoxes) AppendBox(b, verts, ground);
   for (const NavObstacle& o : input.obstacles) AppendBox(o.box, verts, blocking);
-  const int nverts = int(verts.size() / 3);
-  const int nground = int(ground.size() / 3), nblocking = int(blocking.size() / 3);
+  const int nground = int(ground.size() / 3);
   if (nground == 0) {
     Log::Warning("NavMesh bake failed: no ground triangles");
     return nullptr;
   }
 
-  rcConfig cfg;
-  std::memset(&cfg, 0, sizeof(cfg));
+  internal::NavBakeConfig cfg;
   cfg.cs = s.cellSize;
   cfg.ch = s.cellHeight;
   cfg.walkableSlopeAngle = s.agentSlope;
@@ -118,94 +97,26 @@ std::unique_ptr<NavMeshData> NavMeshData::Bake(const NavBuildInput& input, const
   cfg.maxVertsPerPoly = 6;
   cfg.detailSampleDist = cfg.cs * 6;
   cfg.detailSampleMaxError = cfg.ch;
-  rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
-  cfg.bmax[1] += s.agentHeight;
-  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  cfg.agentHeight = s.agentHeight;
+  cfg.agentRadius = s.agentRadius;
+  cfg.agentClimb = s.agentClimb;
 
-  rcContext ctx(false);
-  RecastScratch r;
-  std::vector<unsigned char> areas(size_t(std::max(nground, nblocking)), RC_NULL_AREA);
-  r.solid = rcAllocHeightfield();
-  if (!r.solid ||
-      !rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-    return Fail("heightfield");
-  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, ground.data(), nground,
-                          areas.data());
-  if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, ground.data(), areas.data(), nground, *r.solid,
-                            cfg.walkableClimb))
-    return Fail("rasterising the ground");
-  if (nblocking > 0) {
-    std::fill(areas.begin(), areas.end(), RC_NULL_AREA);
-    if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, blocking.data(), areas.data(), nblocking, *r.solid,
-                              cfg.walkableClimb))
-      return Fail("rasterising the obstacles");
-  }
-  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *r.solid);
-  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid);
-  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *r.solid);
-
-  r.chf = rcAllocCompactHeightfield();
-  if (!r.chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid, *r.chf))
-    return Fail("compact heightfield");
-  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *r.chf)) return Fail("erosion");
-  if (!rcBuildDistanceField(&ctx, *r.chf)) return Fail("distance field");
-  if (!rcBuildRegions(&ctx, *r.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return Fail("regions");
-  r.cset = rcAllocContourSet();
-  if (!r.cset || !rcBuildContours(&ctx, *r.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.cset))
-    return Fail("contours");
-  r.pmesh = rcAllocPolyMesh();
-  if (!r.pmesh || !rcBuildPolyMesh(&ctx, *r.cset, cfg.maxVertsPerPoly, *r.pmesh)) return Fail("polygons");
-  r.dmesh = rcAllocPolyMeshDetail();
-  if (!r.dmesh || !rcBuildPolyMeshDetail(&ctx, *r.pmesh, *r.chf, cfg.detailSampleDist,
-                                         cfg.detailSampleMaxError, *r.dmesh))
-    return Fail("detail mesh");
-  if (r.pmesh->npolys == 0) {
+  std::string failedStep;
+  int polygons = 0;
+  std::unique_ptr<internal::NavBackendMesh> mesh =
+      internal::NavBackendMesh::Bake(verts, ground, blocking, cfg, failedStep, polygons);
+  if (!mesh) {
+    if (!failedStep.empty()) return Fail(failedStep.c_str());
     Log::Warning(
         "NavMesh bake failed: the geometry has no walkable surface (check that ground faces wind upwards)");
     return nullptr;
   }
-  // Queries skip polygons whose flags the filter excludes; 0 would exclude everything.
-  for (int i = 0; i < r.pmesh->npolys; ++i) r.pmesh->flags[i] = 1;
-
-  dtNavMeshCreateParams p;
-  std::memset(&p, 0, sizeof(p));
-  p.verts = r.pmesh->verts;
-  p.vertCount = r.pmesh->nverts;
-  p.polys = r.pmesh->polys;
-  p.polyAreas = r.pmesh->areas;
-  p.polyFlags = r.pmesh->flags;
-  p.polyCount = r.pmesh->npolys;
-  p.nvp = r.pmesh->nvp;
-  p.detailMeshes = r.dmesh->meshes;
-  p.detailVerts = r.dmesh->verts;
-  p.detailVertsCount = r.dmesh->nverts;
-  p.detailTris = r.dmesh->tris;
-  p.detailTriCount = r.dmesh->ntris;
-  p.walkableHeight = s.agentHeight;
-  p.walkableRadius = s.agentRadius;
-  p.walkableClimb = s.agentClimb;
-  rcVcopy(p.bmin, r.pmesh->bmin);
-  rcVcopy(p.bmax, r.pmesh->bmax);
-  p.cs = cfg.cs;
-  p.ch = cfg.ch;
-  p.buildBvTree = true;
-  unsigned char* data = nullptr;
-  int dataSize = 0;
-  if (!dtCreateNavMeshData(&p, &data, &dataSize)) return Fail("Detour data");
 
   std::unique_ptr<NavMeshData> out(new NavMeshData());
   internal::NavMeshDataImpl& m = *out->impl_;
   m.settings = s;
-  m.polygons = r.pmesh->npolys;
-  m.mesh = dtAllocNavMesh();
-  if (!m.mesh || dtStatusFailed(m.mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
-    dtFree(data);  // a failed init leaves the data unowned
-    return Fail("Detour mesh");
-  }
-  m.query = dtAllocNavMeshQuery();
-  if (!m.query || dtStatusFailed(m.query->init(m.mesh, 2048))) return Fail("Detour query");
-  m.filter.setIncludeFlags(0xffff);
-  m.filter.setExcludeFlags(0);
+  m.polygons = polygons;
+  m.mesh = std::move(mesh);
 
   // The surface follows the tops of voxel columns, a little above the real ground. Measure that
   // lift at ground triangle centres so that positions handed out sit on the ground.
@@ -249,23 +160,19 @@ bool NavMeshData::CalculatePath(const Vec3& from, const Vec3& to, NavMeshPath& p
   const internal::NavMeshDataImpl& m = *impl_;
   const float half = std::max(1.f, m.settings.agentRadius * 2), up = m.settings.agentHeight;
   Vec3 a, b;
-  const dtPolyRef ra = m.Nearest(from, half, up, a), rb = m.Nearest(to, half, up, b);
+  const internal::NavPolyRef ra = m.Nearest(from, half, up, a), rb = m.Nearest(to, half, up, b);
   if (!ra || !rb) return false;
-  dtPolyRef polys[kMaxPathPolys];
+  internal::NavPolyRef polys[kMaxPathPolys];
   int npolys = 0;
   const float fa[3] = {a.x, a.y, a.z}, fb[3] = {b.x, b.y, b.z};
-  if (dtStatusFailed(m.query->findPath(ra, rb, fa, fb, &m.filter, polys, &npolys, kMaxPathPolys)) ||
-      npolys == 0)
-    return false;
+  if (!m.mesh->FindPath(ra, rb, fa, fb, polys, &npolys, kMaxPathPolys) || npolys == 0) return false;
   // A partial path ends at the reachable point nearest the goal.
   float end[3] = {fb[0], fb[1], fb[2]};
   const bool partial = polys[npolys - 1] != rb;
-  if (partial) m.query->closestPointOnPoly(polys[npolys - 1], fb, end, nullptr);
+  if (partial) m.mesh->ClosestPointOnPoly(polys[npolys - 1], fb, end);
   float corners[kMaxPathPolys * 3];
   int ncorners = 0;
-  if (dtStatusFailed(m.query->findStraightPath(fa, end, polys, npolys, corners, nullptr, nullptr, &ncorners,
-                                               kMaxPathPolys)))
-    return false;
+  if (!m.mesh->FindStraightPath(fa, end, polys, npolys, corners, &ncorners, kMaxPathPolys)) return false;
   path.corners.reserve(size_t(ncorners));
   for (int i = 0; i < ncorners; ++i)
     path.corners.push_back({corners[i * 3], corners[i * 3 + 1] - m.lift, corners[i * 3 + 2]});
@@ -277,19 +184,20 @@ bool NavMeshData::Raycast(const Vec3& from, const Vec3& to, NavMeshHit& hit) con
   hit = NavMeshHit{};
   const internal::NavMeshDataImpl& m = *impl_;
   Vec3 a;
-  const dtPolyRef ra = m.Nearest(from, std::max(1.f, m.settings.agentRadius * 2), m.settings.agentHeight, a);
+  const internal::NavPolyRef ra =
+      m.Nearest(from, std::max(1.f, m.settings.agentRadius * 2), m.settings.agentHeight, a);
   if (!ra) return false;
   const float fa[3] = {a.x, a.y, a.z}, fb[3] = {to.x, to.y + m.lift, to.z};
   float t = 0, normal[3] = {0, 0, 0};
-  dtPolyRef polys[kMaxPathPolys];
+  internal::NavPolyRef polys[kMaxPathPolys];
   int npolys = 0;
-  if (dtStatusFailed(m.query->raycast(ra, fa, fb, &m.filter, &t, normal, polys, &npolys, kMaxPathPolys)))
-    return false;
+  if (!m.mesh->Raycast(ra, fa, fb, &t, normal, polys, &npolys, kMaxPathPolys)) return false;
   const bool blocked = t <= 1.f;
   float p[3];
-  dtVlerp(p, fa, fb, blocked ? t : 1.f);
+  const float k = blocked ? t : 1.f;
+  for (int i = 0; i < 3; ++i) p[i] = fa[i] + (fb[i] - fa[i]) * k;
   float h = p[1];
-  if (npolys > 0 && dtStatusSucceed(m.query->getPolyHeight(polys[npolys - 1], p, &h))) p[1] = h;
+  if (npolys > 0 && m.mesh->GetPolyHeight(polys[npolys - 1], p, &h)) p[1] = h;
   hit.position = {p[0], p[1] - m.lift, p[2]};
   hit.normal = blocked ? Vec3{normal[0], normal[1], normal[2]} : Vec3::Up();
   hit.distance = Distance(Vec3{from.x, 0, from.z}, Vec3{p[0], 0, p[2]});

@@ -1,12 +1,10 @@
 #include "platform/nav/nav_system.h"
 
-#include <DetourCommon.h>
-#include <DetourCrowd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "platform/nav/internal/nav_backend.h"
 #include "platform/nav/internal/nav_mesh_data_impl.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/scene/log.h"
@@ -22,31 +20,40 @@ constexpr float kMaxAcceleration = 1e6f;
 constexpr float kArrived = 0.02f;
 constexpr float kFarSearch = 100.f;
 
-bool IsPending(unsigned char state) {
-  return state == DT_CROWDAGENT_TARGET_REQUESTING || state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
-         state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+using internal::NavAgentParams;
+using internal::NavAgentState;
+using internal::NavBackendCrowd;
+using internal::NavPolyRef;
+
+bool IsPending(int state) {
+  return state == internal::kTargetRequesting || state == internal::kTargetWaitingForQueue ||
+         state == internal::kTargetWaitingForPath;
 }
 
 Vec3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
+
+float Dist(const float* a, const float* b) {
+  const float dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
 
 }  // namespace
 
 struct NavSystem::Impl {
   std::unique_ptr<NavMeshData> mesh;
-  dtCrowd* crowd = nullptr;
+  std::unique_ptr<NavBackendCrowd> crowd;
   int capacity = 0;
   int placed = 0;
   NavCrowdSettings settings;
   std::vector<NavMeshAgent*> agents;  // enabled agents, on the surface or not
   std::vector<NavMeshAgent*> bySlot;  // crowd index -> agent
   uint64_t updates = 0;
-
-  ~Impl() { dtFreeCrowd(crowd); }
+  NavAgentState read;  // scratch of ReadBack
 
   float lift() const { return mesh ? mesh->surfaceLift() : 0.f; }
 
-  dtCrowdAgentParams Params(const NavMeshAgent& a) const {
-    dtCrowdAgentParams p{};
+  NavAgentParams Params(const NavMeshAgent& a) const {
+    NavAgentParams p;
     p.radius = a.radius_;
     p.height = a.height_;
     p.maxAcceleration = std::min(a.acceleration_, kMaxAcceleration);
@@ -54,17 +61,16 @@ struct NavSystem::Impl {
     p.collisionQueryRange = a.radius_ * settings.neighbourRangeRadii;
     p.pathOptimizationRange = a.radius_ * 30.f;
     p.separationWeight = 2.f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE |
-                    DT_CROWD_SEPARATION;
+    p.updateFlags = internal::kCrowdAnticipateTurns | internal::kCrowdOptimizeTopo |
+                    internal::kCrowdObstacleAvoidance | internal::kCrowdSeparation;
     p.obstacleAvoidanceType = (unsigned char)std::clamp(settings.avoidanceQuality, 0, 3);
-    p.queryFilterType = 0;
     return p;
   }
 
   // Nearest surface point (Detour space): first near the point, then anywhere within reach.
-  dtPolyRef Nearest(const Vec3& p, float radius, float height, Vec3& out) const {
+  NavPolyRef Nearest(const Vec3& p, float radius, float height, Vec3& out) const {
     const internal::NavMeshDataImpl& m = mesh->impl();
-    if (dtPolyRef r = m.Nearest(p, std::max(1.f, radius * 2), std::max(2.f, height), out)) return r;
+    if (NavPolyRef r = m.Nearest(p, std::max(1.f, radius * 2), std::max(2.f, height), out)) return r;
     return m.Nearest(p, kFarSearch, kFarSearch, out);
   }
 
@@ -81,7 +87,7 @@ struct NavSystem::Impl {
 
   void Remove(NavMeshAgent& a) {
     if (a.slot_ < 0) return;
-    if (crowd) crowd->removeAgent(a.slot_);
+    if (crowd) crowd->RemoveAgent(a.slot_);
     bySlot[size_t(a.slot_)] = nullptr;
     a.slot_ = -1;
     a.velocity_ = {};
@@ -103,9 +109,9 @@ struct NavSystem::Impl {
       a.placeFailedVersion_ = a.transform().changeVersion();
       return false;
     }
-    const dtCrowdAgentParams params = Params(a);
+    const NavAgentParams params = Params(a);
     const float pos[3] = {q.x, q.y, q.z};
-    const int idx = crowd->addAgent(pos, &params);
+    const int idx = crowd->AddAgent(pos, params);
     if (idx < 0) return false;
     a.slot_ = idx;
     bySlot[size_t(idx)] = &a;
@@ -126,7 +132,7 @@ struct NavSystem::Impl {
     a.arrived_ = false;
     if (a.slot_ < 0) return false;
     Vec3 q;
-    const dtPolyRef ref = Nearest(target, a.radius_, a.height_, q);
+    const NavPolyRef ref = Nearest(target, a.radius_, a.height_, q);
     if (!ref) {
       Log::Warningf("NavMeshAgent '%s': no navigation surface near the destination (%.2f, %.2f, %.2f)",
                     a.name().c_str(), target.x, target.y, target.z);
@@ -137,7 +143,7 @@ struct NavSystem::Impl {
     }
     a.destination_ = {q.x, q.y - lift(), q.z};
     const float pos[3] = {q.x, q.y, q.z};
-    crowd->requestMoveTarget(a.slot_, ref, pos);
+    crowd->RequestMoveTarget(a.slot_, ref, pos);
     a.hasPath_ = a.pathPending_ = true;
     a.remainingDistance_ = std::numeric_limits<float>::infinity();
     if (a.isStopped_) Hold(a);
@@ -146,7 +152,7 @@ struct NavSystem::Impl {
 
   void Hold(NavMeshAgent& a) {
     const float zero[3] = {0, 0, 0};
-    crowd->requestMoveVelocity(a.slot_, zero);
+    crowd->RequestMoveVelocity(a.slot_, zero);
   }
 
   void Rebuild(int newCapacity) {
@@ -155,31 +161,21 @@ struct NavSystem::Impl {
       a->velocity_ = {};
     }
     placed = 0;
-    dtFreeCrowd(crowd);
-    crowd = nullptr;
+    crowd.reset();
     capacity = 0;
     bySlot.clear();
     if (!mesh) return;
     const NavBuildSettings& bs = mesh->settings();
-    crowd = dtAllocCrowd();
     capacity = std::max(newCapacity, 16);
-    if (!crowd || !crowd->init(capacity, std::max(bs.agentRadius, 0.3f), mesh->impl().mesh)) {
+    crowd = NavBackendCrowd::Create(capacity, std::max(bs.agentRadius, 0.3f), *mesh->impl().mesh);
+    if (!crowd) {
       Log::Error("NavSystem: the crowd could not be created");
-      dtFreeCrowd(crowd);
-      crowd = nullptr;
       capacity = 0;
       return;
     }
     // Coarse to fine velocity sampling: (divisions, rings, depth).
     static const unsigned char kQuality[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
-    for (int q = 0; q < 4; ++q) {
-      dtObstacleAvoidanceParams p = *crowd->getObstacleAvoidanceParams(q);
-      p.velBias = 0.5f;
-      p.adaptiveDivs = kQuality[q][0];
-      p.adaptiveRings = kQuality[q][1];
-      p.adaptiveDepth = kQuality[q][2];
-      crowd->setObstacleAvoidanceParams(q, &p);
-    }
+    for (int q = 0; q < 4; ++q) crowd->SetAvoidance(q, 0.5f, kQuality[q][0], kQuality[q][1], kQuality[q][2]);
     bySlot.assign(size_t(capacity), nullptr);
     for (size_t i = 0; i < agents.size(); ++i) {
       NavMeshAgent& a = *agents[i];
@@ -189,28 +185,29 @@ struct NavSystem::Impl {
   }
 
   void ReadBack(NavMeshAgent& a, float dt) {
-    const dtCrowdAgent* ag = crowd->getAgent(a.slot_);
-    a.nextPosition_ = {ag->npos[0], ag->npos[1] - lift(), ag->npos[2]};
-    a.velocity_ = ToVec(ag->vel);
-    a.pathPending_ = a.hasPath_ && IsPending(ag->targetState);
+    NavAgentState& ag = read;
+    crowd->Read(a.slot_, ag);
+    a.nextPosition_ = {ag.npos[0], ag.npos[1] - lift(), ag.npos[2]};
+    a.velocity_ = ToVec(ag.vel);
+    a.pathPending_ = a.hasPath_ && IsPending(ag.targetState);
     if (a.hasPath_) {
-      if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
+      if (ag.targetState == internal::kTargetFailed) {
         a.hasPath_ = a.wantsPath_ = false;
         a.pathStatus_ = NavMeshPathStatus::PathInvalid;
         a.remainingDistance_ = 0;
       } else if (a.pathPending_) {
         a.remainingDistance_ = std::numeric_limits<float>::infinity();
-      } else if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
-        a.pathStatus_ = ag->partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
-        a.remainingDistance_ = RemainingAlongCorners(*ag);
+      } else if (ag.targetState == internal::kTargetValid) {
+        a.pathStatus_ = ag.partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+        a.remainingDistance_ = RemainingAlongCorners(ag);
       } else {
         a.remainingDistance_ = Distance(a.nextPosition_, a.destination_);
       }
       if (!a.isStopped_ && !a.pathPending_) {
         const float stop = std::max(a.stoppingDistance, kArrived);
         // Hold early enough to brake to a stand at the stopping distance.
-        const float braking = a.velocity_.SqrLength() / (2 * std::max(ag->params.maxAcceleration, 1e-3f));
-        if (!a.arrived_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
+        const float braking = a.velocity_.SqrLength() / (2 * std::max(ag.maxAcceleration, 1e-3f));
+        if (!a.arrived_ && ag.targetState == internal::kTargetValid &&
             a.remainingDistance_ <= stop + braking) {
           Hold(a);
           a.arrived_ = true;
@@ -230,17 +227,17 @@ struct NavSystem::Impl {
     WriteTransform(a);
   }
 
-  static float RemainingAlongCorners(const dtCrowdAgent& ag) {
+  static float RemainingAlongCorners(const NavAgentState& ag) {
     float d = 0;
     const float* prev = ag.npos;
     for (int i = 0; i < ag.ncorners; ++i) {
       const float* c = &ag.cornerVerts[i * 3];
-      d += dtVdist(prev, c);
+      d += Dist(prev, c);
       prev = c;
     }
     // The crowd keeps only the next few corners; beyond them count the straight line.
-    if (ag.ncorners == 0 || !(ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END))
-      d += dtVdist(prev, ag.targetPos);
+    if (ag.ncorners == 0 || !(ag.cornerFlags[ag.ncorners - 1] & internal::kStraightPathEnd))
+      d += Dist(prev, ag.targetPos);
     return d;
   }
 };
@@ -303,17 +300,12 @@ void NavSystem::Step(float dt) {
       }
     }
     if (a.paramsDirty_) {
-      const dtCrowdAgentParams p = m.Params(a);
-      m.crowd->updateAgentParameters(a.slot_, &p);
+      m.crowd->UpdateParams(a.slot_, m.Params(a));
       a.paramsDirty_ = false;
     }
-    dtCrowdAgent* ag = m.crowd->getEditableAgent(a.slot_);
-    if (interval <= 1 || (uint64_t(a.slot_) + m.updates) % interval == 0)
-      ag->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
-    else
-      ag->params.updateFlags &= (unsigned char)~DT_CROWD_OBSTACLE_AVOIDANCE;
+    m.crowd->SetAvoidanceOn(a.slot_, interval <= 1 || (uint64_t(a.slot_) + m.updates) % interval == 0);
   }
-  m.crowd->update(dt, nullptr);
+  m.crowd->Update(dt);
   for (size_t i = 0; i < m.agents.size(); ++i)
     if (m.agents[i]->slot_ >= 0) m.ReadBack(*m.agents[i], dt);
 }
@@ -347,7 +339,7 @@ void NavSystem::ResetPath(NavMeshAgent& a) {
   a.hasPath_ = a.wantsPath_ = a.pathPending_ = a.arrived_ = false;
   a.remainingDistance_ = 0;
   a.pathStatus_ = NavMeshPathStatus::PathInvalid;
-  if (a.slot_ >= 0) impl_->crowd->resetMoveTarget(a.slot_);
+  if (a.slot_ >= 0) impl_->crowd->ResetMoveTarget(a.slot_);
 }
 
 void NavSystem::ApplyStopped(NavMeshAgent& a) {
