@@ -1,5 +1,8 @@
 #include "camera/infinity_floor.h"
 
+#include "platform/render/material.h"
+#include "platform/render/mesh_builder.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/scene/time.h"
 #include "platform/scene/transform.h"
 
@@ -79,4 +82,29 @@ void InfinityView::Update() {
   firstTime = false;
   dt = 0;
   OnChange.Invoke(this);
+}
+
+InfinityFloor* InfinityFloor::BuildPlain(zen::Transform* parent, const zen::Color& color, float size,
+                                         float y) {
+  zen::GameObject* root = zen::GameObject::Create("EndlessFloor", parent);
+  root->SetActive(false);
+  InfinityFloor* floor = root->AddComponent<InfinityFloor>();
+  floor->size = size;
+  // A tile's position is its minimum corner, so its plane spans [0, size] from there.
+  zen::MeshBuilder plane;
+  plane.SetFlat(true);
+  plane.SetColor(color);
+  plane.SetTransform(zen::Vec3{size * 0.5f, 0, size * 0.5f});
+  plane.Plane(size, size, 2);
+  std::shared_ptr<zen::Mesh> mesh = plane.Build("EndlessFloorTile");
+  auto material = zen::Material::Create(zen::Color::White(), "EndlessFloor");
+  for (int i = 0; i < 9; ++i) {
+    zen::GameObject* tile = zen::GameObject::Create("FloorTile_" + std::to_string(i), &root->transform());
+    tile->AddComponent<zen::MeshRenderer>(mesh, material);
+    floor->floorViews[size_t(i)] = tile->AddComponent<InfinityView>();
+  }
+  // The start lays the others out around the centre tile.
+  floor->floorViews[4]->transform().SetLocalPosition({-size * 0.5f, y, -size * 0.5f});
+  root->SetActive(true);
+  return floor;
 }

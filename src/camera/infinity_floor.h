@@ -25,6 +25,10 @@ class InfinityFloor : public zen::Behaviour {
   void Start() override;
   void Update() override;
 
+  /// A floor of nine plain square tiles of `color` at height `y` under `parent`, its centre tile
+  /// centred on the parent's origin; it follows `PlayerObject` once that is set.
+  static InfinityFloor* BuildPlain(zen::Transform* parent, const zen::Color& color, float size, float y);
+
   /// The tile at grid row `r`, column `c` now; [1, 1] is the centre.
   InfinityView* At(int r, int c) const { return _terrainGrid[size_t(r)][size_t(c)].get(); }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "camera/infinity_floor.h"
 #include "core/controller.h"
 #include "levels/environment_data.h"
 #include "platform/prefs/prefs.h"
@@ -16,6 +17,9 @@ void EnvironmentController::Start() {
   if (zen::GameObject* tmpl = zen::Resources::Load(path)) {
     zen::GameObject* env = zen::Instantiate(*tmpl);
     env->SetName("Environment_" + std::to_string(e));
+    // The land around the field follows the camera to the horizon.
+    if (InfinityFloor* floor = env->GetComponentInChildren<InfinityFloor>(true))
+      if (zen::Camera* cam = zen::Camera::main()) floor->PlayerObject = &cam->gameObject();
     env->SetActive(true);
   } else {
     zen::Log::Errorf("EnvironmentController: no environment template %s", path.c_str());

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "camera/infinity_floor.h"
 #include "levels/deployment_settings.h"
 #include "levels/environment_view.h"
 #include "levels/level_data.h"
@@ -130,12 +131,11 @@ void EnvironmentData::Build(const EnvironmentData& env, float half, zen::GameObj
   ground.SetColor(env.cliff);
   ground.SetTransform(zen::Vec3{0, -1.6f, 0});
   ground.Box({2 * half, 3.2f - 0.02f, 2 * half});
-  ground.SetColor(env.surround);
-  ground.SetTransform(zen::Vec3{0, -3.2f, 0});
-  ground.Plane(8 * half, 8 * half, 4);
   zen::GameObject* g = zen::GameObject::Create("Ground", &root.transform());
   g->AddComponent<zen::MeshRenderer>(ground.Build("EnvironmentGround"),
                                      zen::Material::Create(zen::Color::White(), "Ground"));
+  // The land around the field reaches the horizon: an endless floor that follows the camera.
+  InfinityFloor::BuildPlain(&root.transform(), env.surround, 8 * half, -3.2f);
 
   zen::MeshBuilder scenery;
   scenery.SetFlat(true);

@@ -2,6 +2,7 @@
 
 #include "battle/soldier_builder.h"
 #include "battle/troop_roster_data.h"
+#include "camera/motion.h"
 #include "core/controller.h"
 #include "core/layers.h"
 #include "economy/economy_hooks.h"
@@ -123,6 +124,41 @@ DrawingLooks BuildDrawingLooks(const DeploymentSettings& s) {
   return {stroke, cursor, border};
 }
 
+// A few low-poly clouds far beyond the field, each turning its face to the camera.
+void BuildClouds() {
+  GameObject* root = GameObject::Create("Clouds");
+  struct Cloud {
+    Vec3 at;
+    float scale;
+  };
+  // Low over the far land, where the battle camera's strip of sky shows them.
+  const Cloud clouds[] = {{{-150, 24, 330}, 1.3f}, {{-40, 30, 380}, 1.7f}, {{70, 20, 300}, 1.0f},
+                          {{170, 27, 360}, 1.5f},  {{260, 18, 280}, 1.0f}, {{-260, 19, 270}, 1.1f}};
+  // Puffs of one cloud in the billboard's own plane (it faces the camera upside down, so the
+  // flat base lies at local +y).
+  struct Puff {
+    float x, y, r;
+  };
+  const Puff puffs[] = {{0, -4, 9}, {-9, 0, 6.5f}, {9, 0, 7}, {-16, 2.5f, 4.5f}, {16, 2.5f, 4}, {4, -9, 6}};
+  zen::MeshBuilder shape;
+  shape.SetColor(zen::Color::Hex(0xffffff));
+  for (const Puff& p : puffs) {
+    shape.SetTransform(Vec3{p.x, p.y, 0}, zen::Quat::Euler(90, 0, 0));
+    shape.Cylinder(p.r, 0.5f, 14);
+  }
+  auto mesh = shape.Build("Cloud");
+  auto material = zen::Material::Create(zen::Color(1, 1, 1, 0.92f), "Cloud");
+  material->SetUnlit(true);  // a cloud is bright from every side
+  int i = 0;
+  for (const Cloud& c : clouds) {
+    GameObject* go = GameObject::Create("Cloud_" + std::to_string(i++), &root->transform());
+    go->transform().SetPosition(c.at);
+    go->transform().SetLocalScale(Vec3{c.scale, c.scale, c.scale});
+    go->AddComponent<zen::MeshRenderer>(mesh, material);
+    go->AddComponent<Billboard>();
+  }
+}
+
 }  // namespace
 
 void BuildLevelsPart(zen::World& world, Controller& hub) {
@@ -134,6 +170,7 @@ void BuildLevelsPart(zen::World& world, Controller& hub) {
   // The environment brings its own ground.
   if (GameObject* old = GameObject::Find("Ground")) old->SetActive(false);
   BuildBattlefield(settings.fieldHalfSize);
+  BuildClouds();
   GameObject* volumeGo = GameObject::Create("PostProcessVolume");
   zen::PostProcessVolume* volume = volumeGo->AddComponent<zen::PostProcessVolume>();
 

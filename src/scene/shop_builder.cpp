@@ -32,6 +32,7 @@
 #include "ui/ui_button.h"
 #include "ui/ui_game_currency_balance.h"
 #include "ui/ui_purchase.h"
+#include "ui/vertical_scroll_grid_layout_group.h"
 
 namespace {
 
@@ -219,6 +220,73 @@ ScrollSnapLayoutGroup* BuildCarousel(const char* name, Transform* page, float y,
   return slg;
 }
 
+// A category tab in the tab row: selecting it shows `panel` and hides the other tabs' panels.
+UICategoryView* CategoryTab(const char* name, RectTransform* row, float x, const char* label,
+                            Transform* panel) {
+  Raised tab = RaisedButton(name, &row->transform(), {210, 76}, {x, 0}, kInk, label, 30);
+  UICategoryView* view = tab.button->gameObject().AddComponent<UICategoryView>();
+  view->objectToActive = &panel->gameObject();
+  view->tabFace = tab.face;
+  view->selectedColor = kGo;
+  view->idleColor = Color(0.17f, 0.18f, 0.26f, 0.55f);
+  tab.face->color = view->idleColor;
+  tab.button->AddPersistentListener(view, &UICategoryView::Select);
+  return view;
+}
+
+struct GridSource {
+  const ShopGroup* group;
+  ScrollSnapLayoutGroup* carousel;
+  UICategoryView* tab;
+};
+
+// Every item of every category in a vertical grid; a tap on a cell opens its category on it.
+void BuildGrid(Transform* panel, const std::vector<GridSource>& sources) {
+  RectTransform* view = Rect("AllTroopsGrid", panel, {680, 760}, {0, 20});
+  zen::Image* back = view->gameObject().AddComponent<zen::Image>();
+  back->color = Color(0, 0, 0, 0.12f);
+  zen::ScrollRect* sr = view->gameObject().AddComponent<zen::ScrollRect>();
+  sr->horizontal = false;
+  RectTransform* content = RectTransform::Create("PutItemsUnderThisObject", &view->transform());
+  content->SetAnchors({0, 1}, {1, 1});
+  content->SetPivot({0.5f, 1});
+  content->SetSizeDelta({0, 0});
+  sr->content = content;
+  VerticalScrollGridLayoutGroup* grid = view->gameObject().AddComponent<VerticalScrollGridLayoutGroup>();
+  grid->scrollPanel = content;
+  grid->putItemsUnderThisObject = &content->gameObject();
+  grid->columns = 4;
+  grid->cellSize = {150, 172};
+  grid->cellSpacing = {14, 14};
+  for (const GridSource& src : sources) {
+    if (!src.group) continue;
+    for (const std::string& id : src.group->items) {
+      const TroopDef* troop = TroopOf(id);
+      const std::string name = "Grid_" + id;
+      RectTransform* cell = Rect(name.c_str(), &content->transform(), grid->cellSize, {});
+      zen::Image* hit = cell->gameObject().AddComponent<zen::Image>();
+      hit->color = Color(1, 1, 1, 0);
+      zen::Image* bg = Box("Tile", &cell->transform(), grid->cellSize, {}, kLocked, 22);
+      Disc("Halo", &bg->transform(), 96, {0, 26}, Color(1, 1, 1, 0.55f));
+      if (troop) Portrait(&bg->transform(), *troop, {0, 26}, 0.95f);
+      Label("Name", &bg->transform(), {144, 30}, {0, -42}, troop ? DisplayName(troop->name) : id, 15, kInk);
+      zen::Image* coin = Disc("Coin", &bg->transform(), 20, {-34, -68}, kGold);
+      zen::Text* price = Label("Price", &bg->transform(), {120, 30}, {8, -68}, "", 20, kInk);
+      zen::Button* button = cell->gameObject().AddComponent<zen::Button>();
+      ShopGridTile* tile = cell->gameObject().AddComponent<ShopGridTile>();
+      tile->productId = id;
+      tile->carousel = src.carousel;
+      tile->category = src.tab;
+      tile->background = bg;
+      tile->priceText = price;
+      tile->coinIcon = &coin->gameObject();
+      tile->ownedColor = kPaper;
+      tile->notOwnedColor = kLocked;
+      button->AddPersistentListener(tile, &ShopGridTile::Open);
+    }
+  }
+}
+
 // The shop page template.
 void BuildShopPage(GameObject& root) {
   RectTransform* rt = Stretch(root.AddComponent<RectTransform>());
@@ -252,18 +320,31 @@ void BuildShopPage(GameObject& root) {
 
   const ShopGroup* players = catalogue ? catalogue->FindGroup("player") : nullptr;
   const ShopGroup* sticks = catalogue ? catalogue->FindGroup("stick") : nullptr;
-  Label("WarriorsLabel", t, {600, 60}, {0, 430}, "WARRIORS", 44, kWhite)->effect = zen::TextEffect::Shadow;
-  page->playerGroup = BuildCarousel("PlayerGroup", t, 220, players);
-  Label("CastersLabel", t, {600, 60}, {0, -10}, "CASTERS", 44, kWhite)->effect = zen::TextEffect::Shadow;
-  page->stickGroup = BuildCarousel("StickGroup", t, -220, sticks);
+  // One tab a category; the third shows every item at once.
+  RectTransform* tabs = Rect("CategoryTabs", t, {660, 84}, {0, 445});
+  Transform* warriors = &Stretch(RectTransform::Create("WarriorsPanel", t))->transform();
+  Transform* casters = &Stretch(RectTransform::Create("CastersPanel", t))->transform();
+  Transform* all = &Stretch(RectTransform::Create("AllTroopsPanel", t))->transform();
+  UICategoryView* warriorsTab = CategoryTab("WarriorsTab", tabs, -222, "WARRIORS", warriors);
+  UICategoryView* castersTab = CategoryTab("CastersTab", tabs, 0, "CASTERS", casters);
+  CategoryTab("AllTroopsTab", tabs, 222, "ALL", all);
+  page->playerGroup = BuildCarousel("PlayerGroup", warriors, 140, players);
+  page->stickGroup = BuildCarousel("StickGroup", casters, 140, sticks);
+  BuildGrid(all,
+            {{players, page->playerGroup.get(), warriorsTab}, {sticks, page->stickGroup.get(), castersTab}});
+  casters->gameObject().SetActive(false);
+  all->gameObject().SetActive(false);
+  warriorsTab->tabFace->color = warriorsTab->selectedColor;
 
-  zen::Text* hint = Label("SwipeHint", t, {400, 60}, {0, -450}, "< SWIPE TO BROWSE >", 32, kWhite);
-  hint->rectTransform()->SetAnchoredPosition({0, -420});
-  XMove* sway = hint->gameObject().AddComponent<XMove>();
-  sway->minX = -14;
-  sway->maxX = 14;
-  sway->moveDuration = 0.05f;
-  sway->randomDirection = false;
+  // The swipe hint sways under each carousel.
+  for (Transform* panel : {warriors, casters}) {
+    zen::Text* hint = Label("SwipeHint", panel, {400, 60}, {0, -130}, "< SWIPE TO BROWSE >", 32, kWhite);
+    XMove* sway = hint->gameObject().AddComponent<XMove>();
+    sway->minX = -14;
+    sway->maxX = 14;
+    sway->moveDuration = 0.05f;
+    sway->randomDirection = false;
+  }
   Label("BuyHint", t, {640, 50}, {0, -480}, "WIN LEVELS FOR COINS - NEW TROOPS JOIN YOUR DEPLOY BAR", 22,
         Color(1, 1, 1, 0.85f));
 }
@@ -451,6 +532,12 @@ void RegisterShopState() {
         shop[name] = g;
       }
       shop["shakes"] = page->shakes();
+      std::string tab;
+      if (zen::Transform* row = page->transform().FindDeep("CategoryTabs"))
+        for (zen::Transform* c : row->children())
+          if (UICategoryView* v = c->gameObject().GetComponent<UICategoryView>(); v && v->selected())
+            tab = c->gameObject().name();
+      shop["tab"] = tab;
     }
     nlohmann::json owned = nlohmann::json::array();
     if (StoreManager* store = StoreManager::instance.get())

@@ -104,7 +104,8 @@ void UIPurchase::OnSwipe(const std::string& direction, zen::Vec3, zen::Vec3) {
   if (!g) return;
   for (ScrollSnapLayoutGroup* slg : {playerGroup.get(), stickGroup.get()}) {
     auto* rt = slg ? slg->GetComponent<zen::RectTransform>() : nullptr;
-    if (!rt || !rt->ContainsScreenPoint(g->startPos)) continue;
+    // Only the carousel of the shown tab.
+    if (!rt || !slg->gameObject().activeInHierarchy() || !rt->ContainsScreenPoint(g->startPos)) continue;
     const int along = direction == "left" ? 1 : -1;
     slg->Flick(slg->spacing < 0 ? -along : along);
   }
@@ -150,4 +151,39 @@ void ShopItemView::ShowLook(bool owned) {
   }
   const bool selected = zen::Prefs::GetString(info->key, "") == info->GetItemName();
   priceText->SetText(selected ? "SELECTED" : "OWNED");
+}
+
+void UICategoryView::Select() {
+  zen::Transform* row = transform().parent();
+  if (row)
+    for (zen::Transform* t : row->children())
+      if (UICategoryView* v = t->gameObject().GetComponent<UICategoryView>(); v && v != this) {
+        if (v->objectToActive) v->objectToActive->SetActive(false);
+        if (v->tabFace) v->tabFace->color = v->idleColor;
+      }
+  if (tabFace) tabFace->color = selectedColor;
+  if (objectToActive) objectToActive->SetActive(true);
+}
+
+void ShopGridTile::Update() {
+  const int owned = StoreManager::IsPurchased(productId) ? 1 : 0;
+  if (owned == shown_) return;
+  shown_ = owned;
+  if (background) background->color = owned ? ownedColor : notOwnedColor;
+  if (coinIcon) coinIcon->SetActive(!owned);
+  if (!priceText) return;
+  // The catalogue's price, as the item's own tile reads it.
+  int price = 0;
+  if (StoreManager* store = StoreManager::instance.get())
+    for (const auto& p : store->nonConsumableProducts)
+      if (p.id == productId) price = p.price;
+  priceText->SetText(owned ? "OWNED" : std::to_string(price));
+}
+
+void ShopGridTile::Open() {
+  if (category) category->Select();
+  if (!carousel) return;
+  const auto& items = carousel->items;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i] && items[i]->name() == productId) carousel->CenterOn(int(i));
 }

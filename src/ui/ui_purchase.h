@@ -73,10 +73,41 @@ class UIPurchasePageCurrency : public zen::Behaviour {
   static void NotEnoughCurrency();
 };
 
-/// A category tab: the panel it stands for.
+/// A category tab: the panel it stands for. Selecting it shows that panel and hides the panels
+/// of the other tabs under the same parent (the tab row).
 class UICategoryView : public zen::Behaviour {
  public:
   zen::Ref<zen::GameObject> objectToActive;
+  /// The tab's face, tinted to tell the selected tab.
+  zen::Ref<zen::Image> tabFace;
+  zen::Color selectedColor = zen::Color::White();
+  zen::Color idleColor = zen::Color::White();
+
+  /// Bound to the tab's button.
+  void Select();
+  bool selected() const { return objectToActive && objectToActive->activeSelf(); }
+};
+
+/// One cell of the shop's grid of every item: the item's owned state or price; a tap opens the
+/// item's category and centres it in that carousel.
+class ShopGridTile : public zen::Behaviour {
+ public:
+  /// The item's product id (its object name in the carousel).
+  std::string productId;
+  zen::Ref<ScrollSnapLayoutGroup> carousel;
+  zen::Ref<UICategoryView> category;
+  zen::Ref<zen::Image> background;
+  zen::Ref<zen::Text> priceText;
+  zen::Ref<zen::GameObject> coinIcon;
+  zen::Color ownedColor = zen::Color::White();
+  zen::Color notOwnedColor = zen::Color::White();
+
+  void Update() override;
+  /// Bound to the tile's button.
+  void Open();
+
+ private:
+  int shown_ = -1;  // the look last drawn: 1 owned, 0 not owned
 };
 
 /// The look of one shop item: background and buy button by owned state, the price or "OWNED" /

@@ -34,3 +34,12 @@ void VerticalScrollGridLayoutGroup::MoveTo(zen::GameObject* item) {
   zen::Vec3 p = scrollPanel->transform().localPosition();
   scrollPanel->transform().SetLocalPosition({p.x, -item->transform().localPosition().y, 0});
 }
+
+void VerticalScrollGridLayoutGroup::LateUpdate() {
+  auto* view = GetComponent<zen::RectTransform>();
+  if (!scrollPanel || !view) return;
+  const float spare = std::max(0.f, scrollPanel->rect().height - view->rect().height);
+  zen::Vec2 p = scrollPanel->anchoredPosition();
+  const float y = std::clamp(p.y, 0.f, spare);
+  if (y != p.y) scrollPanel->SetAnchoredPosition({p.x, y});
+}

@@ -17,6 +17,8 @@ class VerticalScrollGridLayoutGroup : public zen::Behaviour {
   zen::Vec2 cellSpacing{20, 20};
 
   void Start() override { Layout(); }
+  /// Keeps the rows within the view: a drag never scrolls past the first or the last row.
+  void LateUpdate() override;
   /// Places the active children in rows from the top, centred, and fits the container's height.
   void Layout();
   /// The container's local position := (its x, -item's local y, 0): the item's row at the top.

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "camera/camera_controller.h"
+#include "camera/infinity_floor.h"
 #include "levels/deployment_settings.h"
+#include "levels/environment_controller.h"
 #include "levels/environment_data.h"
 #include "levels/opponent_spawner.h"
 #include "levels_fixture.h"
@@ -150,4 +152,34 @@ TEST_F(BattleViewTest, SoldiersOfALargeBattleReadOnAPortraitScreen) {
   std::printf("soldiers on screen: %zu, height px: min %.0f median %.0f max %.0f\n", tall.size(),
               tall.front(), tall[tall.size() / 2], tall.back());
   EXPECT_GE(tall.front(), 40.f);
+}
+
+// The land around the field reaches the horizon in every environment: its endless floor follows
+// the battle camera, so wherever the rig goes the camera stands over the floor's centre tile.
+TEST_F(BattleViewTest, TheLandAroundTheFieldFollowsTheCameraInEveryEnvironment) {
+  for (int e = 0; e < DeploymentSettings::Get().maxEnvironment; ++e) {
+    SCOPED_TRACE("environment " + std::to_string(e));
+    zen::Prefs::SetInt(EnvironmentController::ENVIRONMENT_KEY, e);
+    StartGame();
+    InfinityFloor* floor = nullptr;
+    for (InfinityFloor* f : zen::FindObjectsOfType<InfinityFloor>()) floor = f;
+    ASSERT_NE(floor, nullptr);
+    zen::Camera* cam = zen::Camera::main();
+    ASSERT_EQ(floor->PlayerObject.get(), &cam->gameObject());
+    Hub().cameraController->isToFollow = false;
+    // The rig walks (a floor follows an object that moves, not one that jumps).
+    zen::Vec3 at{0, 0, 0};
+    for (zen::Vec3 to : {zen::Vec3{500, 0, 0}, zen::Vec3{500, 0, -900}, zen::Vec3{-40, 0, 260}}) {
+      while ((to - at).Length() > 1e-3f) {
+        zen::Vec3 d = to - at;
+        at = d.Length() > 20 ? at + d.Normalized() * 20 : to;
+        Hub().cameraController->mainCamParent->SetPosition(at);
+        Frame();
+      }
+      const zen::Vec3 c = cam->transform().position(), t = floor->At(1, 1)->transform().position();
+      EXPECT_TRUE(t.x <= c.x && c.x <= t.x + floor->size && t.z <= c.z && c.z <= t.z + floor->size)
+          << "camera at " << c.x << ", " << c.z << "; centre tile from " << t.x << ", " << t.z;
+      EXPECT_FLOAT_EQ(t.y, -3.2f);
+    }
+  }
 }

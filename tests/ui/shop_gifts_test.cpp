@@ -310,4 +310,67 @@ TEST_F(ShopTest, LeavingTheShopClearsThePurchasePageFlag) {
   EXPECT_FALSE(GlobalData::isInPurchasePage);
 }
 
+// The category tabs show one panel at a time; the grid of every item opens a cell's category
+// centred on it, shows what is owned, and cannot be dragged away from its rows.
+TEST_F(ShopTest, CategoryTabsShowOnePanelAndTheGridOpensAnItemInItsCarousel) {
+  StartGame();
+  SetCoins(300);
+  UIPurchase* shop = EnterShop();
+  ASSERT_NE(shop, nullptr);
+  struct Case {
+    const char* tab;
+    bool player, stick, grid;
+  } cases[] = {{"CastersTab", false, true, false},
+               {"AllTroopsTab", false, false, true},
+               {"WarriorsTab", true, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tab);
+    ASSERT_TRUE(Press(c.tab));
+    Run(0.3f);
+    EXPECT_EQ(shop->playerGroup->gameObject().activeInHierarchy(), c.player);
+    EXPECT_EQ(shop->stickGroup->gameObject().activeInHierarchy(), c.stick);
+    EXPECT_EQ(Hittable("Grid_item_13"), c.grid);
+    EXPECT_EQ(Hittable("Grid_item_9"), c.grid);
+  }
+
+  ASSERT_TRUE(Press("AllTroopsTab"));
+  ASSERT_TRUE(Press("Grid_item_13"));
+  Run(1.0f);
+  EXPECT_TRUE(shop->stickGroup->gameObject().activeInHierarchy());
+  EXPECT_EQ(shop->stickGroup->centredItem()->name(), "item_13");
+
+  ASSERT_TRUE(Press("AllTroopsTab"));
+  zen::Text* price = zen::GameObject::Find("Grid_item_9")
+                         ->transform()
+                         .FindDeep("Price")
+                         ->gameObject()
+                         .GetComponent<zen::Text>();
+  EXPECT_EQ(price->text(), "300");
+  ASSERT_TRUE(Press("Grid_item_9"));
+  Run(1.0f);
+  EXPECT_EQ(shop->playerGroup->centredItem()->name(), "item_9");
+  ASSERT_TRUE(Press("Buy_item_9"));
+  ASSERT_TRUE(Press("AllTroopsTab"));
+  EXPECT_EQ(price->text(), "OWNED");
+
+  // A long drag up and one down: the rows stay where they fit the view.
+  auto* content = zen::GameObject::Find("AllTroopsGrid")
+                      ->transform()
+                      .FindDeep("PutItemsUnderThisObject")
+                      ->gameObject()
+                      .GetComponent<zen::RectTransform>();
+  zen::Vec2 c = zen::GameObject::Find("AllTroopsGrid")->GetComponent<zen::RectTransform>()->screenCenter();
+  for (float dy : {300.f, -300.f}) {
+    zen::InputFeed::PointerDown(c.x, c.y);
+    Frame();
+    for (int i = 1; i <= 10; ++i) {
+      zen::InputFeed::PointerMove(c.x, c.y + dy * float(i) / 10);
+      Frame();
+    }
+    zen::InputFeed::PointerUp(c.x, c.y + dy);
+    Frame();
+    EXPECT_FLOAT_EQ(content->anchoredPosition().y, 0.f) << "after a drag by " << dy;
+  }
+}
+
 }  // namespace
