@@ -14,6 +14,7 @@
 #include "platform/canvas/rect_transform.h"
 #include "platform/canvas/scroll_rect.h"
 #include "scene/game_over_builder.h"
+#include "scene/ui_layout.h"
 #include "ui/deploy_troop_picture.h"
 #include "ui/ink_counter_label.h"
 #include "ui/ui_button.h"
@@ -22,57 +23,25 @@
 
 namespace {
 
+using UiLayout::Label;
+using UiLayout::Rect;
+using UiLayout::Stretch;
 using zen::Color;
 using zen::GameObject;
 using zen::RectTransform;
 using zen::Transform;
 using zen::Vec2;
+using namespace UiLayout::Colors;
 
-constexpr Color kInk = Color::Hex(0x2b2d42);
-constexpr Color kPaper = Color::Hex(0xfdf6ec);
-constexpr Color kGo = Color::Hex(0xff9f1c);
-constexpr Color kYes = Color::Hex(0x5bb878);
-constexpr Color kNo = Color::Hex(0xe15554);
-constexpr Color kBlue = Color::Hex(0x3d8bff);
-constexpr Color kGold = Color::Hex(0xffc83d);
-constexpr Color kWhite = Color::Hex(0xffffff);
-
-RectTransform* Rect(const char* name, Transform* parent, Vec2 size, Vec2 pos, Vec2 anchor = {0.5f, 0.5f}) {
-  RectTransform* rt = RectTransform::Create(name, parent);
-  rt->SetAnchors(anchor, anchor);
-  rt->SetSizeDelta(size);
-  rt->SetAnchoredPosition(pos);
-  return rt;
-}
-
-RectTransform* Stretch(RectTransform* rt) {
-  rt->SetAnchors({0, 0}, {1, 1});
-  rt->SetOffsetMin({0, 0});
-  rt->SetOffsetMax({0, 0});
-  return rt;
-}
-
+// The display's boxes take touches, so a stroke never runs on under the top bar and the buttons.
 zen::Image* Box(const char* name, Transform* parent, Vec2 size, Vec2 pos, Color color, float radius,
                 Vec2 anchor = {0.5f, 0.5f}) {
-  zen::Image* img = Rect(name, parent, size, pos, anchor)->gameObject().AddComponent<zen::Image>();
-  img->color = color;
-  img->shape = radius > 0 ? zen::ImageShape::RoundedRect : zen::ImageShape::Rect;
-  img->radius = radius;
+  zen::Image* img = UiLayout::Box(name, parent, size, pos, color, radius, anchor);
+  img->raycastTarget = true;
   return img;
 }
 
-zen::Text* Label(const char* name, Transform* parent, Vec2 size, Vec2 pos, const std::string& text,
-                 int fontSize, Color color, zen::TextAnchor align = zen::TextAnchor::MiddleCenter) {
-  zen::Text* t = Rect(name, parent, size, pos)->gameObject().AddComponent<zen::Text>();
-  t->SetText(text);
-  t->fontSize = fontSize;
-  t->color = color;
-  t->alignment = align;
-  t->fontStyle = zen::FontStyle::Bold;
-  t->raycastTarget = false;
-  t->wrap = false;
-  return t;
-}
+constexpr Color kGo = Color::Hex(0xff9f1c);
 
 // A raised, rounded button: a darker base under the face gives it depth.
 zen::Button* RaisedButton(const char* name, Transform* parent, Vec2 size, Vec2 pos, Color color,

@@ -16,6 +16,7 @@
 #include "platform/scene/resources.h"
 #include "platform/sdk/sdk.h"
 #include "scene/shop_builder.h"
+#include "scene/ui_layout.h"
 #include "services/rate_service.h"
 #include "ui/social_panel.h"
 #include "ui/ui_button.h"
@@ -29,55 +30,12 @@ using zen::GameObject;
 using zen::RectTransform;
 using zen::Transform;
 using zen::Vec2;
+using namespace UiLayout;
+using namespace UiLayout::Colors;
 
-constexpr Color kInk = Color::Hex(0x2b2d42);
-constexpr Color kPaper = Color::Hex(0xfdf6ec);
 constexpr Color kGo = Color::Hex(0xf4a259);
-constexpr Color kYes = Color::Hex(0x5bb878);
-constexpr Color kNo = Color::Hex(0xe15554);
-constexpr Color kBlue = Color::Hex(0x3d8bff);
 constexpr Color kPurple = Color::Hex(0x8e6cef);
-constexpr Color kGold = Color::Hex(0xffc83d);
-constexpr Color kWhite = Color::Hex(0xffffff);
 constexpr Color kDark = Color(0.17f, 0.18f, 0.26f, 0.7f);
-
-RectTransform* Rect(const char* name, Transform* parent, Vec2 size, Vec2 pos, Vec2 anchor = {0.5f, 0.5f}) {
-  RectTransform* rt = RectTransform::Create(name, parent);
-  rt->SetAnchors(anchor, anchor);
-  rt->SetSizeDelta(size);
-  rt->SetAnchoredPosition(pos);
-  return rt;
-}
-
-RectTransform* Stretch(RectTransform* rt) {
-  rt->SetAnchors({0, 0}, {1, 1});
-  rt->SetOffsetMin({0, 0});
-  rt->SetOffsetMax({0, 0});
-  return rt;
-}
-
-zen::Image* Box(const char* name, Transform* parent, Vec2 size, Vec2 pos, Color color, float radius,
-                Vec2 anchor = {0.5f, 0.5f}) {
-  zen::Image* img = Rect(name, parent, size, pos, anchor)->gameObject().AddComponent<zen::Image>();
-  img->color = color;
-  img->shape = radius > 0 ? zen::ImageShape::RoundedRect : zen::ImageShape::Rect;
-  img->radius = radius;
-  img->raycastTarget = false;
-  return img;
-}
-
-zen::Text* Label(const char* name, Transform* parent, Vec2 size, Vec2 pos, const std::string& text,
-                 int fontSize, Color color) {
-  zen::Text* t = Rect(name, parent, size, pos)->gameObject().AddComponent<zen::Text>();
-  t->SetText(text);
-  t->fontSize = fontSize;
-  t->color = color;
-  t->alignment = zen::TextAnchor::MiddleCenter;
-  t->fontStyle = zen::FontStyle::Bold;
-  t->raycastTarget = false;
-  t->wrap = false;
-  return t;
-}
 
 zen::Button* RaisedButton(const char* name, Transform* parent, Vec2 size, Vec2 pos, Color color,
                           const std::string& text, int fontSize, Vec2 anchor = {0.5f, 0.5f}) {
@@ -205,14 +163,6 @@ void BuildMenuPage(GameObject& root) {
   Label("SoundCaption", &more->transform(), {140, 40}, {0, -70}, "SOUND", 26, kInk);
   more->gameObject().SetActive(false);
   menu->settingsMoreButton = &more->gameObject();
-}
-
-zen::Canvas* MakeCanvas(const char* name, Transform* parent, int sortOrder) {
-  zen::Canvas* c = zen::Canvas::Create(name, parent);
-  c->sortOrder = sortOrder;
-  c->matchWidthOrHeight = 0.5f;
-  c->gameObject().AddComponent<zen::GraphicRaycaster>();
-  return c;
 }
 
 zen::Image* Dim(Transform* parent, float alpha) {

@@ -25,6 +25,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/log.h"
 #include "platform/scene/resources.h"
+#include "scene/ui_layout.h"
 #include "ui/deploy_troop_picture.h"
 #include "ui/gift_panels.h"
 #include "ui/incentive_pop_up.h"
@@ -41,62 +42,15 @@ using zen::GameObject;
 using zen::RectTransform;
 using zen::Transform;
 using zen::Vec2;
+using namespace UiLayout;
+using namespace UiLayout::Colors;
 
-constexpr Color kInk = Color::Hex(0x2b2d42);
-constexpr Color kPaper = Color::Hex(0xfdf6ec);
 constexpr Color kGo = Color::Hex(0xff9f1c);
-constexpr Color kYes = Color::Hex(0x5bb878);
-constexpr Color kNo = Color::Hex(0xe15554);
-constexpr Color kBlue = Color::Hex(0x3d8bff);
 constexpr Color kSky = Color::Hex(0x5aa9e6);
-constexpr Color kGold = Color::Hex(0xffc83d);
-constexpr Color kWhite = Color::Hex(0xffffff);
 constexpr Color kLocked = Color::Hex(0xc9d6e3);
 
 // Above the pages, below the popups (which stand at 20 and more).
 constexpr int kPanelsOrder = 10;
-
-RectTransform* Rect(const char* name, Transform* parent, Vec2 size, Vec2 pos) {
-  RectTransform* rt = RectTransform::Create(name, parent);
-  rt->SetSizeDelta(size);
-  rt->SetAnchoredPosition(pos);
-  return rt;
-}
-
-RectTransform* Stretch(RectTransform* rt) {
-  rt->SetAnchors({0, 0}, {1, 1});
-  rt->SetOffsetMin({0, 0});
-  rt->SetOffsetMax({0, 0});
-  return rt;
-}
-
-zen::Image* Box(const char* name, Transform* parent, Vec2 size, Vec2 pos, Color color, float radius) {
-  zen::Image* img = Rect(name, parent, size, pos)->gameObject().AddComponent<zen::Image>();
-  img->color = color;
-  img->shape = radius > 0 ? zen::ImageShape::RoundedRect : zen::ImageShape::Rect;
-  img->radius = radius;
-  img->raycastTarget = false;
-  return img;
-}
-
-zen::Image* Disc(const char* name, Transform* parent, float size, Vec2 pos, Color color) {
-  zen::Image* img = Box(name, parent, {size, size}, pos, color, 0);
-  img->shape = zen::ImageShape::Circle;
-  return img;
-}
-
-zen::Text* Label(const char* name, Transform* parent, Vec2 size, Vec2 pos, const std::string& text,
-                 int fontSize, Color color) {
-  zen::Text* t = Rect(name, parent, size, pos)->gameObject().AddComponent<zen::Text>();
-  t->SetText(text);
-  t->fontSize = fontSize;
-  t->color = color;
-  t->alignment = zen::TextAnchor::MiddleCenter;
-  t->fontStyle = zen::FontStyle::Bold;
-  t->raycastTarget = false;
-  t->wrap = false;
-  return t;
-}
 
 struct Raised {
   zen::Button* button;
@@ -117,14 +71,6 @@ Raised RaisedButton(const char* name, Transform* parent, Vec2 size, Vec2 pos, Co
   label->effect = zen::TextEffect::Shadow;
   label->effectColor = Color(0, 0, 0, 0.25f);
   return {b, face, label};
-}
-
-zen::Canvas* MakeCanvas(const char* name, Transform* parent, int sortOrder) {
-  zen::Canvas* c = zen::Canvas::Create(name, parent);
-  c->sortOrder = sortOrder;
-  c->matchWidthOrHeight = 0.5f;
-  c->gameObject().AddComponent<zen::GraphicRaycaster>();
-  return c;
 }
 
 // "MagicStickBearer" -> "MAGIC STICK BEARER".
