@@ -3,6 +3,7 @@
 // post-processing profile), validated with errors that name the file and the field.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,7 @@
 
 /// One piece of scenery.
 struct SceneryItem {
-  /// "tree", "pine", "rock", "bush" or "flower".
+  /// One of EnvironmentData::KINDS.
   std::string kind;
   float x = 0, z = 0, scale = 1, yaw = 0;
 };
@@ -25,6 +26,11 @@ struct EnvironmentData {
   /// A few hundred pieces make a rich field; many more would not finish building.
   static constexpr size_t MAX_SCENERY = 2000;
 
+  /// The kinds of scenery an environment may place.
+  static constexpr std::string_view KINDS[] = {"tree",   "pine",    "rock",  "bush", "flower",
+                                               "cactus", "palm",    "dune",  "wall", "tower",
+                                               "barrel", "snowman", "torch", "reed", "tent"};
+
   std::string title;
   zen::Color ground = zen::Color::Hex(0x7cc26b);
   /// Stripes mown into the field.
@@ -35,6 +41,8 @@ struct EnvironmentData {
   zen::Color foliage = zen::Color::Hex(0x3f9b4a);
   zen::Color trunk = zen::Color::Hex(0x7a5234);
   zen::Color rock = zen::Color::Hex(0x9aa2ab);
+  /// Roofs, tents, flames and noses.
+  zen::Color accent = zen::Color::Hex(0xd8443a);
   zen::PostProcessProfile profile;
   std::vector<SceneryItem> scenery;
 

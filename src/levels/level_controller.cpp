@@ -70,11 +70,23 @@ void LevelController::LoadLevel() {
   level->SetName("Level_" + currentLevelName);
   currentLevelView = level->GetComponent<LevelView>();
   level->SetActive(true);
+  // Only the level's own turn gives its troop; a random replay or a retry past the end does not.
+  if (i == GetCurrentLevelIndex() && currentLevelView) GiveLevelTroop(currentLevelView->gives);
 
   // The battlefield's navigation surface is baked once the level and its scenery stand.
   for (zen::NavMeshSurface* surface : zen::FindObjectsOfType<zen::NavMeshSurface>())
     if (!surface->BuildNavMesh())
       zen::Log::Warning("LevelController: the battlefield's navigation bake failed");
+}
+
+void LevelController::GiveLevelTroop(int index) {
+  if (index <= MAX_PROGRESS_UNLOCK_INDEX || index >= int(buttons.size())) return;
+  const std::string id = ItemId(index);
+  if (StoreManager::IsPurchased(id)) return;
+  StoreManager::GiveProduct(id, 1);
+  zen::Log::Infof("LevelController: level %s gives %s", currentLevelName.c_str(), id.c_str());
+  // The bar shows the new troop unlocked, with its notice.
+  if (DeployButtonView* b = buttons[size_t(index)].get()) b->Set(nullptr, false);
 }
 
 int LevelController::RandomLevelIndex() const { return zen::Random::Range(0, maxLevel); }

@@ -57,6 +57,9 @@ class LevelController : public zen::Behaviour {
   bool IsLocked(const DeployButtonView& view) const;
   /// Gives one "item_" + (index + 1) for indices up to 7; larger ones are left to the shop.
   void UnlockDeployButton(int index);
+  /// Gives a level's own troop type (one the progress never unlocks) unless it is owned, and shows
+  /// it unlocked in the bar.
+  void GiveLevelTroop(int index);
   /// Position of the first locked button, -1 when none is locked.
   int GetLastLockedDeployButtonIndex() const;
   /// The button before the first locked one (0 stays 0, -1 stays -1).

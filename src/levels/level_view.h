@@ -11,6 +11,8 @@ class LevelView : public zen::Behaviour {
   int opponentSize = 0;
   /// Extra ink beyond the counted units (per level).
   int extraSize = 1;
+  /// The troop type the level gives when it is played as the current level (-1: none).
+  int gives = -1;
 
   /// Counts the units, dresses them as opponents and appends them to opponentPlayerViews.
   void OnEnable() override;

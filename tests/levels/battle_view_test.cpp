@@ -65,11 +65,11 @@ TEST_F(BattleViewTest, NoSceneryStandsBetweenTheBattleCameraAndTheFight) {
   struct Size {
     const char* kind;
     float height, radius;
-  } const sizes[] = {{"tree", 3.4f, 1.2f},
-                     {"pine", 3.6f, 1.2f},
-                     {"rock", 0.9f, 1.2f},
-                     {"bush", 0.8f, 1.2f},
-                     {"flower", 0.45f, 0.2f}};
+  } const sizes[] = {{"tree", 3.4f, 1.2f},   {"pine", 3.6f, 1.2f},    {"rock", 0.9f, 1.2f},
+                     {"bush", 0.8f, 1.2f},   {"flower", 0.45f, 0.2f}, {"cactus", 2.1f, 0.9f},
+                     {"palm", 4.8f, 2.6f},   {"dune", 1.1f, 4.9f},    {"wall", 2.5f, 2.2f},
+                     {"tower", 7.4f, 1.6f},  {"barrel", 0.9f, 0.45f}, {"snowman", 2.3f, 0.6f},
+                     {"torch", 2.0f, 0.25f}, {"reed", 1.2f, 0.5f},    {"tent", 2.6f, 1.6f}};
   // Behind this line the scenery is background: the enemy's rear ranks stand in front of it.
   const float fightFarZ = 16;
   const float w = float(zen::Screen::width()), h = float(zen::Screen::height());

@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "economy/store_manager.h"
+#include "levels/deployment_settings.h"
+#include "levels/level_data.h"
 #include "levels_fixture.h"
 
 namespace {
@@ -163,6 +165,8 @@ TEST_F(LevelControllerTest, EveryFifthLevelAdvancesTheEnvironment) {
   StartGame();
   auto& env = *Hub().environmentController.get();
   EXPECT_EQ(zen::Camera::main()->backgroundColor(), env.cameraNightColor);
+  ASSERT_GE(env.maxEnvironment, 4);
+  zen::Prefs::SetInt("environemt", env.maxEnvironment - 1);
   env.GetNextEnvironment(10);
   EXPECT_EQ(zen::Prefs::GetInt("environemt"), 0);
 }
@@ -187,4 +191,31 @@ TEST_F(LevelControllerTest, StoredIndicesOutOfRangeStillPlayALevel) {
     Levels().CheckUnlockLevel(true);
     EXPECT_EQ(zen::Prefs::GetInt("Level_key"), c.afterWin) << "stored " << c.stored;
   }
+}
+
+// A level that gives a shop troop gives it when it is played as the current level, shows it
+// unlocked with its notice, and gives nothing more on a replay or past the last level.
+TEST_F(LevelControllerTest, ALevelGivesItsShopTroopWhenItIsPlayed) {
+  int giver = -1, troop = -1;
+  for (int i = 0; i < DeploymentSettings::Get().maxLevel && giver < 0; ++i) {
+    LevelData level;
+    ASSERT_TRUE(LevelData::Load(i, level)) << i;
+    if (level.gives >= 0) giver = i, troop = level.gives;
+  }
+  if (giver < 0) GTEST_SKIP() << "no level gives a troop";
+  for (int t = 0; t < troop; ++t) zen::Prefs::SetInt("item_" + std::to_string(t + 1), 1);
+  zen::Prefs::SetInt("Level_key", 40000);  // a random replay gives nothing
+  LevelController::lastLevelIndex = giver;
+  LevelController::onRetry = true;  // ... and a retry past the end is not the first play either
+  StartGame();
+  ASSERT_EQ(Levels().currentLevelName, std::to_string(giver));
+  EXPECT_EQ(Item(troop + 1), 0) << "a replay past the last level gives nothing";
+
+  zen::Prefs::SetInt("Level_key", giver);
+  StartGame();
+  EXPECT_EQ(Item(troop + 1), 1);
+  EXPECT_FALSE(Levels().IsLocked(Button(troop)));
+  EXPECT_TRUE(Button(troop).unlockNotificationRect->gameObject().activeSelf()) << "the new-troop notice";
+  StartGame();
+  EXPECT_EQ(Item(troop + 1), 1) << "given once";
 }

@@ -128,6 +128,25 @@ TEST(LevelDataTest, NumbersOutOfRangeAreRefused) {
            many(R"({"troop": "Archer", "x": 0, "z": -20})", 300) + "]}",
        "lvl.json: units: the level has more than 500 units"},
       {"{\"units\": " + deep + "}", "lvl.json: nests deeper than 64 levels"},
+      {R"({"units": [{"troop": "Archer", "x": 0, "z": -20}], "deadZones": [{"kind": "lava", "x": 0, "z": -25,
+           "width": 4, "depth": 2}]})",
+       "lvl.json: deadZones[0].kind"},
+      {R"({"units": [{"troop": "Archer", "x": 0, "z": -20}], "deadZones": [{"kind": "river", "x": 0, "z": -25}]})",
+       "lvl.json: deadZones[0].width: is missing"},
+      {R"({"units": [{"troop": "Archer", "x": 0, "z": -20}], "deadZones": [{"kind": "river", "x": )" +
+           just(half - 1) + R"(, "z": -25, "width": 4, "depth": 2}]})",
+       "lvl.json: deadZones[0].width: the dead zone reaches off the battlefield"},
+      // The drawing area lies at world z -8 to 0, level z -38 to -30.
+      {R"({"units": [{"troop": "Archer", "x": 0, "z": -20}], "deadZones": [{"kind": "chasm", "x": 0, "z": -31,
+           "width": 4, "depth": 4}]})",
+       "lvl.json: deadZones[0].z: the dead zone reaches into the drawing area"},
+      {R"({"units": [{"troop": "Archer", "x": 0, "z": -20}], "deadZones": [{"kind": "chasm", "x": 0, "z": -20,
+           "width": 4, "depth": 4}]})",
+       "lvl.json: deadZones[0]: covers an opposing unit"},
+      {R"({"units": [{"troop": "Archer", "x": 0, "z": -20}], "gives": "Archer"})",
+       "lvl.json: gives: \"Archer\" is unlocked by the game-over progress"},
+      {R"({"units": [{"troop": "Archer", "x": 0, "z": -20}], "gives": "Dragon"})",
+       "lvl.json: gives: \"Dragon\" is not a troop"},
   };
   zen::Log::SetEcho(false);
   for (const Case& c : levels) {
