@@ -42,6 +42,8 @@ json V3(const zen::Vec3& v) { return json::array({Mm(v.x), Mm(v.y), Mm(v.z)}); }
 bool Reached(const std::string& phase) {
   if (phase == "pregame") return GlobalData::isInPreGame;
   if (phase == "ingame") return GlobalData::isInGamePlay;
+  // The blow that ends the battle has landed.
+  if (phase == "decided") return GlobalData::isGameOver;
   // Game over: decided, and the display has had its second to switch to the game-over page.
   if (!GlobalData::isGameOver) return false;
   Controller* hub = Controller::self.get();
@@ -50,13 +52,13 @@ bool Reached(const std::string& phase) {
   return zen::Time::timeAsDouble() - battle->victoryTime() >= GAME_OVER_DELAY - 1e-6;
 }
 
-// {"until": "gameover" | "ingame" | "pregame", "timeout": seconds}
+// {"until": "gameover" | "decided" | "ingame" | "pregame", "timeout": seconds}
 StepStatus UntilStep(const json& arg, StepContext& ctx) {
   std::string phase;
   double timeout = DEFAULT_TIMEOUT;
   zen::DataReader r = ctx.Read();
   if (!r.Known(ctx.options, {"timeout"}) || !r.Require({{"phase", arg}}, "phase") ||
-      !r.Choice({{"phase", arg}}, "phase", phase, {"gameover", "ingame", "pregame"}) ||
+      !r.Choice({{"phase", arg}}, "phase", phase, {"gameover", "decided", "ingame", "pregame"}) ||
       !r.Double(ctx.options, "timeout", timeout, 0, zen::kMaxStepSeconds))
     return StepStatus::Failed;
   if (Reached(phase)) return StepStatus::Done;

@@ -10,6 +10,7 @@
 #include "battle/troop_roster_data.h"
 #include "camera/camera_controller.h"
 #include "camera/pan_zoom.h"
+#include "camera/slow_motion.h"
 #include "camera/virtual_joystick.h"
 #include "core/controller.h"
 #include "platform/canvas/button.h"
@@ -180,4 +181,5 @@ void BuildBattlePart(zen::World& world, Controller& hub) {
   EquipSoldierTemplates();
   hub.battleController = hub.gameObject().AddComponent<BattleController>();
   hub.cameraController = BuildCameraRigs(hub);
+  hub.gameObject().AddComponent<SlowMotion>();
 }

@@ -3,7 +3,6 @@
 #include "battle/battle_controller.h"
 #include "core/game_controller.h"
 #include "core/messages.h"
-#include "core/wait.h"
 #include "ui/pop_up.h"
 #include "ui/ui.h"
 
@@ -28,7 +27,8 @@ void UIController::ShowInGameUI() {
 void UIController::OnVictory() { StartCoroutine(IE_Victory()); }
 
 zen::Routine UIController::IE_Victory() {
-  co_await Wait::one;
+  // Real seconds: the slow motion of the deciding blow does not hold the game-over screen back.
+  co_await zen::WaitForSecondsRealtime(1.f);
   ShowGameOverUI();
 }
 

@@ -1,5 +1,7 @@
 // The in-game display: its phases, the deploy bar's position, the hints of the first level and
 // the ink video button shown once per pre-game phase.
+#include <algorithm>
+
 #include "levels_fixture.h"
 
 class InGameDisplayTest : public LevelsFixture {};
@@ -65,6 +67,58 @@ TEST_F(InGameDisplayTest, GameOverComesOneSecondAfterTheBattleEnds) {
   EXPECT_FALSE(Display().anim->GetCurrentStateInfo().IsName("GameOver"));
   Run(0.2f);
   EXPECT_TRUE(Display().anim->GetCurrentStateInfo().IsName("GameOver"));
+}
+
+// The blow that decides a battle plays in slow motion: game time runs well behind real time for
+// a moment, eases back to full speed, and the game-over screen still comes one real second after
+// the end, so the slow motion never holds it back.
+TEST_F(InGameDisplayTest, TheDecidingBlowPlaysInSlowMotionWithoutHoldingBackTheGameOver) {
+  for (bool win : {true, false}) {
+    SCOPED_TRACE(win ? "victory" : "defeat");
+    zen::Prefs::SetInt("Level_key", 3);
+    StartPreGame();
+    DrawStroke(Row(2));
+    ASSERT_TRUE(Press("GoButton"));
+    Run(0.2f);
+    ASSERT_EQ(zen::Time::timeScale(), 1.f);
+    // A copy: each death takes the unit out of its side's list.
+    std::vector<zen::Ref<PlayerView>> side = win ? Players().opponentPlayerViews : Players().selfPlayers;
+    for (auto& u : side)
+      if (u) u->Dead();
+    ASSERT_TRUE(GlobalData::isGameOver);
+    const float game0 = zen::Time::time(), real0 = zen::Time::unscaledTime();
+    float slowest = 1, shown = -1, fullSpeedAgain = -1;
+    while (zen::Time::unscaledTime() - real0 < 1.5f) {
+      Frame();
+      const float real = zen::Time::unscaledTime() - real0;
+      slowest = std::min(slowest, zen::Time::timeScale());
+      if (fullSpeedAgain < 0 && slowest < 1 && zen::Time::timeScale() == 1.f) fullSpeedAgain = real;
+      if (real <= 0.5f) EXPECT_LT(zen::Time::time() - game0, 0.5f * real + 0.05f) << "at " << real << " s";
+      if (shown < 0 && Display().anim->GetCurrentStateInfo().IsName("GameOver")) shown = real;
+    }
+    EXPECT_NEAR(slowest, 0.2f, 0.02f);
+    EXPECT_GT(fullSpeedAgain, 0.5f);
+    EXPECT_LE(fullSpeedAgain, 1.0f) << "full speed again before the game-over screen";
+    EXPECT_NEAR(shown, 1.0f, 2 * kFrame) << "the game-over screen one real second after the end";
+  }
+}
+
+// Leaving mid-way (home, retry) leaves the clock at full speed in the next scene.
+TEST_F(InGameDisplayTest, ASceneLoadedDuringTheSlowMotionRunsAtFullSpeed) {
+  zen::Prefs::SetInt("Level_key", 3);
+  StartPreGame();
+  DrawStroke(Row(2));
+  ASSERT_TRUE(Press("GoButton"));
+  Run(0.2f);
+  std::vector<zen::Ref<PlayerView>> enemies = Players().opponentPlayerViews;
+  for (auto& u : enemies)
+    if (u) u->Dead();
+  Run(0.3f);
+  ASSERT_LT(zen::Time::timeScale(), 0.5f);
+  StartGame();
+  EXPECT_EQ(zen::Time::timeScale(), 1.f);
+  Run(1.0f);
+  EXPECT_EQ(zen::Time::timeScale(), 1.f);
 }
 
 TEST_F(InGameDisplayTest, ALockedShopTroopOpensTheShop) {
