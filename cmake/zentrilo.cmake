@@ -20,6 +20,33 @@ if(ZEN_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Unity batches: a file whose static helpers or macros must not meet another file's is kept out with
+# set_source_files_properties(FILE PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON).
+set(CMAKE_UNITY_BUILD ${ZEN_UNITY})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ZEN_UNITY_BATCH})
+
+# The standard headers most sources include, precompiled once per build; every library, the game
+# and the benchmarks reuse it. (clang and emscripten are stricter about reused headers: g++ only.)
+set(ZEN_STD_HEADERS <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <limits>
+                    <map> <memory> <optional> <string> <string_view> <unordered_map> <utility> <vector>)
+if(ZEN_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/zen_std_pch.cpp CONTENT "// The standard headers' precompiled form.\n")
+  add_library(zen_std_pch OBJECT ${PROJECT_BINARY_DIR}/zen_std_pch.cpp)
+  target_precompile_headers(zen_std_pch PRIVATE ${ZEN_STD_HEADERS})
+  set_target_properties(zen_std_pch PROPERTIES UNITY_BUILD OFF)
+endif()
+
+# zentrilo_pch(TARGET [FROM pch-target]): TARGET compiles with an already precompiled header.
+function(zentrilo_pch target)
+  cmake_parse_arguments(ARG "" "FROM" "" ${ARGN})
+  if(NOT ARG_FROM)
+    set(ARG_FROM zen_std_pch)
+  endif()
+  if(TARGET ${ARG_FROM})
+    target_precompile_headers(${target} REUSE_FROM ${ARG_FROM})
+  endif()
+endfunction()
+
 # zentrilo_module(NAME SOURCES... [DEPS targets...] [PRIVATE_DEPS targets...])
 # Declares the static library zen_<NAME>; include paths are rooted at src/.
 function(zentrilo_module name)
@@ -28,17 +55,20 @@ function(zentrilo_module name)
   target_include_directories(zen_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(zen_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   zentrilo_warnings(zen_${name})
+  zentrilo_pch(zen_${name})
 endfunction()
 
 # zentrilo_test(NAME SOURCES... DEPS targets...)
 # One test program per module, each test registered with CTest.
 function(zentrilo_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(test_${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/test_main.cpp)
-  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest)
+  add_executable(test_${name} ${ARG_SOURCES})
+  # zen_test_main (tests/CMakeLists.txt): the main, compiled once, which sets the headless drivers
+  # and the assets folder, and GoogleTest's precompiled header.
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} zen_test_main)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  # The test main sets the headless drivers and the assets folder.
   target_compile_definitions(test_${name} PRIVATE ZEN_TEST_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets")
   zentrilo_warnings(test_${name})
+  zentrilo_pch(test_${name} FROM zen_test_pch)
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
