@@ -13,9 +13,10 @@ sanitize=0
 jobs=$(nproc 2>/dev/null || echo 2)
 if [ $sanitize -eq 1 ]; then
   dir=build-asan
-  # Line tables are enough for sanitizer stack traces and keep the build quick.
+  # Line tables are enough for sanitizer stack traces and keep the build quick; the benchmarks and
+  # the developer tools that no test runs are left to the release build.
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DZEN_SANITIZE=ON \
-    -DZEN_BUILD_BENCH=OFF
+    -DZEN_BUILD_BENCH=OFF -DZEN_BUILD_TOOLS=OFF
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 else
   dir=build

@@ -2,6 +2,11 @@
 
 function(zentrilo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+  # In a unity batch every source is an included file, so g++ takes a source's own file-local types
+  # for a header's.
+  if(ZEN_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # The fuzz build (clang only): every library carries libFuzzer's coverage and the sanitizers.
@@ -36,13 +41,15 @@ if(ZEN_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set_target_properties(zen_std_pch PROPERTIES UNITY_BUILD OFF)
 endif()
 
-# zentrilo_pch(TARGET [FROM pch-target]): TARGET compiles with an already precompiled header.
+# zentrilo_pch(TARGET [FROM pch-target] [DEPS targets...]): TARGET compiles with an already precompiled
+# header. SDL's compile flags define _REENTRANT, which the shared header was built without, so g++
+# would refuse it: targets that compile with SDL's flags go without.
 function(zentrilo_pch target)
-  cmake_parse_arguments(ARG "" "FROM" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "FROM" "DEPS" ${ARGN})
   if(NOT ARG_FROM)
     set(ARG_FROM zen_std_pch)
   endif()
-  if(TARGET ${ARG_FROM})
+  if(TARGET ${ARG_FROM} AND NOT "PkgConfig::SDL2" IN_LIST ARG_DEPS)
     target_precompile_headers(${target} REUSE_FROM ${ARG_FROM})
   endif()
 endfunction()
@@ -55,7 +62,7 @@ function(zentrilo_module name)
   target_include_directories(zen_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(zen_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   zentrilo_warnings(zen_${name})
-  zentrilo_pch(zen_${name})
+  zentrilo_pch(zen_${name} DEPS ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
 endfunction()
 
 # zentrilo_test(NAME SOURCES... DEPS targets...)
@@ -69,6 +76,6 @@ function(zentrilo_test name)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(test_${name} PRIVATE ZEN_TEST_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets")
   zentrilo_warnings(test_${name})
-  zentrilo_pch(test_${name} FROM zen_test_pch)
+  zentrilo_pch(test_${name} FROM zen_test_pch DEPS ${ARG_DEPS})
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
