@@ -116,13 +116,18 @@ void BuildMenuPage(GameObject& root) {
   UIButton* ops = root.AddComponent<UIButton>();
   UISound* sound = root.AddComponent<UISound>();
 
-  zen::Text* title = Label("Title", t, {680, 180}, {0, 400}, "ZENTRILO", 120, kWhite);
+  // The enemy's army stands in the upper middle of the menu's view: the title goes above it, the
+  // call to draw and the level below it, over the empty drawing area.
+  zen::Text* title = Label("Title", t, {680, 110}, {0, 480}, "ZENTRILO", 100, kWhite);
+  // Held under the top bar, so on a taller screen it does not sink into the army.
+  title->rectTransform()->SetAnchors({0.5f, 1}, {0.5f, 1});
+  title->rectTransform()->SetAnchoredPosition({0, -160});
   title->effect = zen::TextEffect::Outline;
   title->effectColor = kInk;
   title->effectDistance = {4, -4};
   menu->logo = &title->gameObject();
-  Label("Subtitle", t, {680, 80}, {0, 295}, "DRAW YOUR ARMY", 40, kInk);
-  zen::Image* pill = Box("LevelPill", t, {300, 84}, {0, 190}, kDark, 42);
+  Label("Subtitle", t, {680, 70}, {0, 55}, "DRAW YOUR ARMY", 40, kInk);
+  zen::Image* pill = Box("LevelPill", t, {300, 84}, {0, -35}, kDark, 42);
   menu->currentLevel = Label("CurrentLevel", &pill->transform(), {300, 84}, {0, 2}, "Level 1", 44, kWhite);
 
   zen::Button* play = RaisedButton("PlayButton", t, {440, 170}, {0, -180}, kGo, "PLAY", 84);

@@ -183,3 +183,37 @@ TEST_F(BattleViewTest, TheLandAroundTheFieldFollowsTheCameraInEveryEnvironment) 
     }
   }
 }
+
+// The menu's texts stand clear of the enemy's army that the menu shows behind them, on every level
+// and on a common and a tall phone screen.
+TEST_F(BattleViewTest, TheMenuTextsLeaveEveryLevelsArmyInView) {
+  const int levels = DeploymentSettings::Get().maxLevel;
+  // Every level on the common screen, every third on the tall one (the same armies, stretched).
+  for (int i = 0; i < levels + (levels + 2) / 3; ++i) {
+    const int level = i < levels ? i : 3 * (i - levels), height = i < levels ? 960 : 1170;
+    zen::Screen::SetSize(540, height);
+    SCOPED_TRACE("level " + std::to_string(level + 1) + " on 540x" + std::to_string(height));
+    zen::Prefs::SetInt("Level_key", level);
+    StartGame();
+    Run(0.2f);
+    zen::GameObject* page = UI::Instance->currentActivePage.get();
+    ASSERT_NE(page, nullptr);
+    std::vector<zen::RectTransform*> texts;
+    for (const char* name : {"Title", "Subtitle", "LevelPill"})
+      texts.push_back(page->transform().FindDeep(name)->gameObject().GetComponent<zen::RectTransform>());
+    zen::Camera* cam = zen::Camera::main();
+    int covered = 0, seen = 0;
+    for (auto& u : Players().opponentPlayerViews) {
+      if (!u) continue;
+      const zen::Vec3 feet = u->transform().position();
+      for (float h : {0.1f, 0.9f, 1.8f}) {
+        zen::Vec3 s = cam->WorldToScreenPoint(feet + zen::Vec3{0, h, 0});
+        ++seen;
+        for (zen::RectTransform* t : texts)
+          if (t->ContainsScreenPoint({s.x, s.y})) ++covered;
+      }
+    }
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(covered, 0) << covered << " of " << seen << " points of the army lie under the menu's texts";
+  }
+}
