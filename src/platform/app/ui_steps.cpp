@@ -10,9 +10,11 @@
 #include "platform/canvas/event_system.h"
 #include "platform/canvas/rect_transform.h"
 #include "platform/input/input_feed.h"
+#include "platform/render/camera.h"
 #include "platform/render/renderer.h"
 #include "platform/render/screen.h"
 #include "platform/render/screen_capture.h"
+#include "platform/scene/transform.h"
 #include "platform/scene/world.h"
 
 namespace zen {
@@ -177,7 +179,31 @@ void RegisterUiSteps() {
   });
 
   Automation::RegisterState("ui", [](nlohmann::json& s) {
-    if (EventSystem* es = EventSystem::current()) s["buttons"] = es->HittableButtons();
+    EventSystem* es = EventSystem::current();
+    if (!es) return;
+    s["buttons"] = es->HittableButtons();
+    // Where a driver outside the program (a browser test's touches) reaches things: the centres of
+    // the buttons above, in screen pixels from the bottom left, and the main camera to aim at the ground.
+    nlohmann::json centres = nlohmann::json::object();
+    for (const std::string& name : s["buttons"].get<std::vector<std::string>>())
+      if (Button* b = FindPressable(name))
+        if (auto* rt = b->GetComponent<RectTransform>()) {
+          const Vec2 c = rt->screenCenter();
+          centres[name] = {c.x, c.y};
+        }
+    s["buttonCentres"] = centres;
+    s["screen"] = {Screen::width(), Screen::height()};
+    if (const Camera* cam = Camera::main()) {
+      const Transform& t = cam->transform();
+      const Quat q = t.rotation();
+      s["camera"] = {{"position", {t.position().x, t.position().y, t.position().z}},
+                     {"rotation", {q.x, q.y, q.z, q.w}},
+                     {"fieldOfView", cam->fieldOfView()},
+                     {"aspect", cam->aspect()},
+                     {"orthographic", cam->orthographic()},
+                     {"orthographicSize", cam->orthographicSize()},
+                     {"pixels", {cam->pixelWidth(), cam->pixelHeight()}}};
+    }
   });
 }
 

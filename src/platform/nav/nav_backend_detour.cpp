@@ -18,9 +18,11 @@ static_assert(DT_CROWDAGENT_MAX_CORNERS == kMaxAgentCorners);
 static_assert(DT_CROWD_ANTICIPATE_TURNS == kCrowdAnticipateTurns &&
               DT_CROWD_OBSTACLE_AVOIDANCE == kCrowdObstacleAvoidance &&
               DT_CROWD_SEPARATION == kCrowdSeparation && DT_CROWD_OPTIMIZE_TOPO == kCrowdOptimizeTopo);
-static_assert(DT_CROWDAGENT_TARGET_VALID == kTargetValid && DT_CROWDAGENT_TARGET_FAILED == kTargetFailed &&
-              DT_CROWDAGENT_TARGET_WAITING_FOR_PATH == kTargetWaitingForPath &&
-              DT_CROWDAGENT_TARGET_VELOCITY == kTargetVelocity && DT_STRAIGHTPATH_END == kStraightPathEnd);
+static_assert(int(DT_CROWDAGENT_TARGET_VALID) == kTargetValid &&
+              int(DT_CROWDAGENT_TARGET_FAILED) == kTargetFailed &&
+              int(DT_CROWDAGENT_TARGET_WAITING_FOR_PATH) == kTargetWaitingForPath &&
+              int(DT_CROWDAGENT_TARGET_VELOCITY) == kTargetVelocity &&
+              int(DT_STRAIGHTPATH_END) == kStraightPathEnd);
 
 // Frees every Recast intermediate on every path out of the bake.
 struct RecastScratch {

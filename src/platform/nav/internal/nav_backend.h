@@ -68,15 +68,13 @@ constexpr unsigned char kCrowdAnticipateTurns = 1;
 constexpr unsigned char kCrowdObstacleAvoidance = 2;
 constexpr unsigned char kCrowdSeparation = 4;
 constexpr unsigned char kCrowdOptimizeTopo = 16;
-enum NavTargetState : int {
-  kTargetNone = 0,
-  kTargetFailed = 1,
-  kTargetValid = 2,
-  kTargetRequesting = 3,
-  kTargetWaitingForQueue = 4,
-  kTargetWaitingForPath = 5,
-  kTargetVelocity = 6,
-};
+constexpr int kTargetNone = 0;
+constexpr int kTargetFailed = 1;
+constexpr int kTargetValid = 2;
+constexpr int kTargetRequesting = 3;
+constexpr int kTargetWaitingForQueue = 4;
+constexpr int kTargetWaitingForPath = 5;
+constexpr int kTargetVelocity = 6;
 constexpr unsigned char kStraightPathEnd = 2;
 constexpr int kMaxAgentCorners = 4;
 
