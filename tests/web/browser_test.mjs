@@ -185,6 +185,9 @@ async function main() {
   const startup = await evaluate(`new Promise((r) => { const f = () => (window.zenFirstFrame !== undefined ? r(window.zenFirstFrame) : setTimeout(f, 20)); f(); })`);
   console.log(`web.startup.ms: ${Math.round(startup)} ms`);
   let s = await until('the menu', 60, (x) => x.menu && x.menu.shown && (x.buttons || []).includes('PlayButton'));
+  // What the game writes by itself at every start (the first troop's unlock count grows each time);
+  // the reload check leaves these out.
+  const writtenAtStart = Object.keys(s.prefs || {});
   await shot('01-menu.png');
 
   // 2. Settings by touch: the gear opens the switches, the sound is switched off.
@@ -241,8 +244,12 @@ async function main() {
   s = await until('the menu after a reload', 60, (x) => x.menu && x.menu.shown && (x.buttons || []).includes('PlayButton'));
   await shot('06-reloaded.png');
   if (s.sound !== written.sound) throw new Error(`after a reload the sound is ${s.sound}, ${written.sound} was written`);
-  for (const [k, v] of Object.entries(written.prefs))
-    if (JSON.stringify(s.prefs[k]) !== JSON.stringify(v)) throw new Error(`after a reload ${k} is ${JSON.stringify(s.prefs[k])}, ${JSON.stringify(v)} was written`);
+  const checked = Object.keys(written.prefs).filter((k) => !writtenAtStart.includes(k));
+  if (!checked.length) throw new Error(`no settings were written before the reload (${JSON.stringify(written.prefs)})`);
+  for (const k of checked)
+    if (JSON.stringify(s.prefs[k]) !== JSON.stringify(written.prefs[k]))
+      throw new Error(`after a reload ${k} is ${JSON.stringify(s.prefs[k])}, ${JSON.stringify(written.prefs[k])} was written`);
+  console.log(`browser test: after a reload the settings are as written: ${checked.map((k) => `${k}=${JSON.stringify(written.prefs[k])}`).join(' ')}`);
 
   fs.writeFileSync(path.join(outDir, 'console.txt'), consoleLines.join('\n') + '\n');
   console.log(`browser test: screenshots in ${outDir}: ${shots.map((f) => path.basename(f)).join(' ')}`);
