@@ -18,12 +18,6 @@ void SetLoose(const zen::Ref<zen::Rigidbody>& holder, bool loose) {
   PlayerView::SetHolderLoose(holder.get(), loose);
 }
 
-float HorizontalDistance(zen::Vec3 a, zen::Vec3 b) {
-  a.y = 0;
-  b.y = 0;
-  return (a - b).Length();
-}
-
 bool Slumped(const zen::Puppet& p) {
   if (p.muscleCount() == 0) return false;
   const zen::Muscle& hips = p.muscles()[0];
@@ -170,15 +164,19 @@ void PlayerPuppetBehaviour::Balance(zen::Puppet* p, PlayerView* unit, float norm
 
 void PlayerPuppetBehaviour::Stick(zen::Puppet* p, PlayerView* unit, float deltaTime) {
   if (p->mode() != zen::Puppet::Mode::Active || !unit || p->muscleCount() == 0) return;
-  zen::Transform* root = p->targetRoot();
-  zen::Transform* holder1 = unit->holder1.get();
   zen::Transform* hips = p->muscles()[0].transform.get();
-  if (!root || !holder1 || !hips) return;
-  if (HorizontalDistance(holder1->position(), root->position()) > minDistanceToStick) {
-    const zen::Vec3 from = root->position();
-    const zen::Vec3 to{hips->position().x, from.y, hips->position().z};
-    root->SetPosition(zen::Lerp(from, to, std::min(1.f, deltaTime / STICK_TIME)));
-  }
+  zen::Transform* bone = p->muscles()[0].target.get();
+  if (!hips || !bone) return;
+  // The drift is the ragdoll's hips off the animated hips. (The weapon holder stands 0.3 m off the
+  // target root by the template, so measured from it every step counted as a drift: the ragdoll
+  // trails a walking animation by a physics step, and drawing the character back by a fifth of
+  // that every step left the body walking on a metre a second ahead of it.)
+  zen::Vec3 drift = hips->position() - bone->position();
+  drift.y = 0;
+  const float d = drift.Length();
+  if (d <= minDistanceToStick) return;
+  // Only the part beyond the allowance is drawn in: a charging rider's step lag alone passes it.
+  unit->FollowRagdoll(drift * ((d - minDistanceToStick) / d * std::min(1.f, deltaTime / STICK_TIME)));
 }
 
 void PlayerPuppetBehaviour::ResetHolders() {

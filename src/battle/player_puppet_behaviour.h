@@ -1,7 +1,7 @@
 // PlayerPuppetBehaviour: the game's behaviour inside the unit's ragdoll puppet. It knocks the unit
 // over when a weapon hits it, lets it lie two seconds, stands it up, and once the body is upright
 // puts the weapon holders back and reports the full recovery. While the unit fights it keeps the
-// animated character from drifting away from the physical body.
+// unit with its ragdoll when the ragdoll drifts off the animation.
 #pragma once
 
 #include <string_view>
@@ -31,7 +31,7 @@ class PlayerPuppetBehaviour : public zen::PuppetBehaviour {
   static constexpr float SETTLE_WAIT = 1;
   /// Seconds of the holders' tween back into place.
   static constexpr float HOLDER_TWEEN_SECONDS = 0.6f;
-  /// Time constant (seconds) of drawing the target root back under the body.
+  /// Time constant (seconds) of drawing the unit back to its ragdoll.
   static constexpr float STICK_TIME = 0.1f;
   /// A standing body whose hips hang this far (metres) below the animated hips for SLUMP_SECONDS
   /// has lost its balance as surely as a tilted one: a loosely pinned body that sank in a crush
@@ -49,7 +49,8 @@ class PlayerPuppetBehaviour : public zen::PuppetBehaviour {
 
   /// The unit.
   zen::Ref<PlayerView> playerView;
-  /// Horizontal drift of holder 1 from the target root above which the target root is pulled back.
+  /// Horizontal drift (metres) of the ragdoll's hips from the animated hips above which the unit is
+  /// drawn back to its ragdoll.
   float minDistanceToStick = 0.2f;
   /// Holder 2 is taken off holder 1 on a fall and put back on recovery.
   bool changeHolderParent = true;
@@ -94,7 +95,8 @@ class PlayerPuppetBehaviour : public zen::PuppetBehaviour {
   void CompleteRecovery();
   /// Losing balance, lying, getting up and the fighting pin (living units).
   void Balance(zen::Puppet* p, PlayerView* unit, float normalPin, float deltaTime);
-  /// Draws the animated character back under the physical body.
+  /// Draws the unit (its body, which carries the animated character) back to a ragdoll that drifted
+  /// off its animation: held back by the crowd, or lying.
   void Stick(zen::Puppet* p, PlayerView* unit, float deltaTime);
   float uprightDt = 0;       // how long the stood-up body has been upright
   float slumpDt = 0;         // how long the standing body's hips have hung low

@@ -203,16 +203,28 @@ void PlayerView::Update() {
 void PlayerView::FixedUpdate() {
   zen::NavMeshAgent* a = agent.get();
   zen::Rigidbody* body = rb.get();
-  if (!a || !body || !a->enabled()) return;
+  const Vec3 shift = ragdollShift_;
+  ragdollShift_ = {};
+  if (!body) return;
   const Vec3 from = body->position();
-  const Vec3 to = a->transform().position();
-  const Vec3 delta = to - from;
-  const float distance = delta.Length();
-  if (distance <= 1e-5f) return;
-  // Never step past the agent: a full step from closer than one step would make the body shake
-  // about a standing agent.
-  const float step = std::min(movementSpeed * zen::Time::fixedDeltaTime(), distance);
-  body->MovePosition(from + delta * (step / distance));
+  Vec3 at = from + shift;
+  if (a && a->enabled()) {
+    zen::Transform& agentTransform = a->transform();
+    Vec3 to = agentTransform.position();
+    Vec3 lead = to - at;
+    lead.y = 0;
+    if (lead.Length() > AGENT_LEASH) {
+      to = {at.x, to.y, at.z};
+      agentTransform.SetPosition(to);
+    }
+    const Vec3 delta = to - at;
+    const float distance = delta.Length();
+    // Never step past the agent: a full step from closer than one step would make the body shake
+    // about a standing agent.
+    if (distance > 1e-5f)
+      at += delta * (std::min(movementSpeed * zen::Time::fixedDeltaTime(), distance) / distance);
+  }
+  if ((at - from).SqrLength() > 1e-10f) body->MovePosition(at);
 }
 
 void PlayerView::ReduceLife(int value) {
@@ -319,6 +331,17 @@ void PlayerView::SettleUnderTargetRoot() {
     zen::Transform& bt = body->transform();
     bt.SetPosition({at.x, bt.position().y, at.z});
     root->SetPosition(at);
+  }
+}
+
+void PlayerView::FollowRagdoll(Vec3 shift) {
+  shift.y = 0;
+  zen::Transform* root = targetRoot();
+  zen::Rigidbody* body = rb.get();
+  if (body && root && root->IsChildOf(body->transform())) {
+    ragdollShift_ += shift;
+  } else if (root) {
+    root->SetPosition(root->position() + shift);
   }
 }
 

@@ -39,6 +39,10 @@ class PlayerView : public zen::Behaviour {
   static constexpr float RETARGET_DISTANCE = 10;
   /// How close an enemy must be to take over from a far target.
   static constexpr float CLOSE_OPPONENT_DISTANCE = 3;
+  /// Farthest (metres, horizontal) the navigation agent may walk ahead of the body. A body held
+  /// back (by the crowd, or drawn back to its ragdoll) would otherwise be left behind by its agent,
+  /// which then plans and avoids others from where the unit is not.
+  static constexpr float AGENT_LEASH = 1;
 
   PlayerView();
   PlayerView(const PlayerView& o);
@@ -147,6 +151,10 @@ class PlayerView : public zen::Behaviour {
   /// Puts the navigation agent and the unit's body under the target root, leaving the animated
   /// character where it stands: the unit walks on from where its ragdoll is.
   void SettleUnderTargetRoot();
+  /// Moves the animated character by `shift` (horizontal) towards its ragdoll. The body carries
+  /// the character, so the body moves with it in the next physics step, and the navigation agent
+  /// is kept within AGENT_LEASH of the body.
+  void FollowRagdoll(zen::Vec3 shift);
   /// Sets the agent's destination if the agent is enabled.
   void UpdateDestination(zen::Vec3 position);
   /// Turns the target root towards the target, yaw only, smoothed over 0.3 s.
@@ -166,4 +174,5 @@ class PlayerView : public zen::Behaviour {
  private:
   void HandleGameStart();
   void HandleVictory();
+  zen::Vec3 ragdollShift_;  // FollowRagdoll's shift, applied to the body in the next physics step
 };

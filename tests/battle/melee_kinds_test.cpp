@@ -1,6 +1,7 @@
 // The melee kinds on the real templates: the berserker's single leap, weapons between hand and
 // holder on a fall, a recovery and at victory, the turning blades, the magic stick's burst, and
 // fights between the kinds decided by their weapons.
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -352,6 +353,46 @@ TEST_F(MeleeBattle, AnArcherKnockedOverWalksOnAfterItStandsAgain) {
   const float z = v->targetRoot()->position().z;
   Run(1.5f);
   EXPECT_GT(v->targetRoot()->position().z, z + 2) << "it walks towards its enemy again";
+}
+
+// A walking soldier's body, animated character and ragdoll stay together. The ragdoll's hips
+// trail the walking animation by a physics step; taken for a drift, that lag once drew the
+// character back a little every step, so the body walked on ahead of its ragdoll by a metre a
+// second, and a unit came to its enemy metres behind its own body, walking in place. A ragdoll
+// really held back (by the crowd) draws the whole unit back, and the agent waits with it.
+TEST_F(MeleeBattle, AWalkingSoldiersBodyCharacterAndRagdollStayTogether) {
+  PlayerView* v = Walker(true, {0, 0, -14});
+  PlayerView* dummy = Soldier("Swordsman", false, {0, 0, 16});
+  Run(0.3f);
+  StartBattle();
+  dummy->isToAttack = false;  // stands still far off
+  auto flat = [](zen::Vec3 a, zen::Vec3 b) { return zen::Vec3{a.x - b.x, 0, a.z - b.z}.Length(); };
+  const zen::Transform& hips = *v->puppet->muscles()[0].transform;
+  const zen::Transform& body = v->rb->transform();
+  float characterOff = 0, ragdollOff = 0;
+  for (int i = 0; i < 60 * 4; ++i) {
+    Frame();
+    characterOff = std::max(characterOff, flat(v->targetRoot()->position(), body.position()));
+    ragdollOff = std::max(ragdollOff, flat(hips.position(), v->targetRoot()->position()));
+  }
+  EXPECT_GT(body.position().z, 0) << "it walked";
+  EXPECT_LT(characterOff, 0.3f) << "the body walked on ahead of its animated character";
+  EXPECT_LT(ragdollOff, 0.5f) << "the ragdoll fell behind its animated character";
+
+  // Held back by 3 m: the body and the character go back to the ragdoll, and the agent, which
+  // walks on at its own pace, is kept by the body.
+  const zen::Vec3 before = body.position();
+  v->FollowRagdoll({0, 0, -3});
+  Frame();
+  Frame();  // a physics step
+  EXPECT_LT(body.position().z, before.z - 2.5f) << "the body was not drawn back";
+  EXPECT_LT(flat(v->targetRoot()->position(), body.position()), 0.3f);
+  float agentOff = 0;
+  for (int i = 0; i < 30; ++i) {
+    Frame();
+    agentOff = std::max(agentOff, flat(v->agent->transform().position(), v->rb->position()));
+  }
+  EXPECT_LT(agentOff, PlayerView::AGENT_LEASH + 0.2f) << "the agent ran away from the body";
 }
 
 }  // namespace
