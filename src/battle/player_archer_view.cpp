@@ -6,6 +6,7 @@
 #include "core/controller.h"
 #include "levels/player_controller.h"
 #include "platform/anim/animator.h"
+#include "platform/nav/nav_mesh_agent.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/messages.h"
 #include "platform/scene/time.h"
@@ -16,6 +17,11 @@ void RangedAim::Step(PlayerView& v) {
   if (v.isDead || !v.isToAttack) return;
   PlayerView* enemy = v.engagedWith.get();
   if (!enemy || enemy->isDead) return;
+  if (!Approach(v, *enemy)) {
+    zen::Transform* own = v.targetRoot();
+    own->SetRotation(GameBehaviour::LookAt(own->position(), enemy->targetRoot()->position()));
+    return;
+  }
   if (dt < 1) {
     dt += zen::Time::deltaTime() * RATE;
   } else {
@@ -39,6 +45,41 @@ void RangedAim::Step(PlayerView& v) {
   } else {
     own->SetRotation(GameBehaviour::LookAt(own->position(), enemy->targetRoot()->position()));
   }
+}
+
+bool RangedAim::Approach(PlayerView& v, PlayerView& enemy) {
+  if (reach <= 0) return true;
+  zen::Transform& own = v.animatedCharacter();
+  if (!v.isToMove) {
+    // Knocked over: the agent waits where the body lies.
+    v.UpdateDestination(own.position());
+    lastDestination_ = own.position();
+    walking_ = false;
+    return true;
+  }
+  const float d = zen::Distance(enemy.animatedCharacter().position(), own.position());
+  // A metre's margin before it walks again, so a unit at the edge of its reach does not dither.
+  if (d <= reach || (!walking_ && d <= reach + 1)) {
+    if (walking_) {
+      v.UpdateDestination(own.position());
+      lastDestination_ = own.position();
+      if (zen::Animator* a = v.anim.get()) a->SetBool(v.WalkHash, false);
+      walking_ = false;
+    }
+    return true;
+  }
+  if (zen::NavMeshAgent* agent = v.agent.get(); agent && !agent->enabled()) {
+    agent->SetEnabled(true);
+    lastDestination_ = {1e9f, 1e9f, 1e9f};
+  }
+  const zen::Vec3 goal = enemy.targetRoot()->position();
+  if (zen::Distance(goal, lastDestination_) > 0.5f) {
+    v.UpdateDestination(goal);
+    lastDestination_ = goal;
+  }
+  if (zen::Animator* a = v.anim.get()) a->SetBool(v.WalkHash, true);
+  walking_ = true;
+  return false;
 }
 
 void RangedAim::RefreshClose(PlayerView& v) {

@@ -377,14 +377,14 @@ void EquipSpear(GameObject& root, const TroopDef& troop, const Rig& rig) {
 }
 
 void EquipStone(GameObject& root, const Rig& rig) {
-  root.AddComponent<PlayerArcherView>();
+  root.AddComponent<PlayerArcherView>()->aim.reach = ThrownMissile::REACH;
   auto* thrower = root.AddComponent<PlayerStonerView>();
   thrower->spawnPoint = Point(*rig.rightHand, "StoneMount", {0, -0.08f, 0.04f});
   thrower->prefab = zen::Resources::Load(RangedEquipment::STONE_PATH);
 }
 
 void EquipPoison(GameObject& root, const Rig& rig) {
-  root.AddComponent<PlayerArcherView>();
+  root.AddComponent<PlayerArcherView>()->aim.reach = ThrownMissile::REACH;
   auto* thrower = root.AddComponent<PlayerPoisonView>();
   thrower->leftSpawnPoint = Point(*rig.leftHand, "LeftFlaskMount", {0, -0.1f, 0.03f});
   thrower->rightSpawnPoint = Point(*rig.rightHand, "RightFlaskMount", {0, -0.1f, 0.03f});

@@ -20,6 +20,9 @@ class ThrownMissile : public zen::Behaviour {
  public:
   /// Speed of the throw along the thrower's facing.
   static constexpr float THROW_IMPULSE = 25;
+  /// Distance (metres) within which a thrower's missile reaches its enemy: thrown level from the
+  /// hand at THROW_IMPULSE, it comes down some 13 m on, passing body height all the way.
+  static constexpr float REACH = 10;
   /// Seconds a blocked missile stays before it is put away; a grounded one lies this long.
   static constexpr float BLOCKED_SECONDS = 2;
   static constexpr float GROUNDED_SECONDS = 4;

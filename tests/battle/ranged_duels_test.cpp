@@ -88,5 +88,31 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RangedKindsDuel, ::testing::ValuesIn(AllDuels())
   return std::string(info.param.self) + "_" + info.param.enemy;
 });
 
+// Throwers whose missiles reach some 13 m, set farther apart: each side walks within reach of
+// the other before it throws, so the fight decides it (standing, they threw short for good).
+class ThrowersApart : public MeleeBattle, public ::testing::WithParamInterface<RangedDuel> {};
+
+TEST_P(ThrowersApart, WalkWithinReachAndDecideTheFight) {
+  zen::Random::InitState(7);
+  int raised = 0;
+  BattleController::OnVictory.Add([&] { ++raised; });
+  for (int i = 0; i < 2; ++i) {
+    Soldier(GetParam().self, true, {-1.5f + 3.f * float(i), 0, -9});
+    Soldier(GetParam().enemy, false, {-1.5f + 3.f * float(i), 0, 9});
+  }
+  Run(0.3f);
+  StartBattle();
+  for (int i = 0; i < 60 * 60 && raised == 0; ++i) Frame();
+  EXPECT_EQ(raised, 1) << "no side won in 60 s";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ThrowersApart,
+                         ::testing::Values(RangedDuel{"StoneThrower", "StoneThrower"},
+                                           RangedDuel{"PoisonThrower", "PoisonThrower"},
+                                           RangedDuel{"StoneThrower", "PoisonThrower"}),
+                         [](const auto& info) {
+                           return std::string(info.param.self) + "_" + info.param.enemy;
+                         });
+
 }  // namespace
 }  // namespace battle_test
