@@ -50,12 +50,14 @@ bool TroopSpriteRenderer::DrawAlone(zen::Camera& camera, int& width, int& height
   for (zen::Component* c : silenced) c->SetEnabled(false);
 
   const bool present = renderer->autoPresent;
+  // A frame asked for by someone else this frame (a screenshot) must still be drawn, and one
+  // nobody asked for is not drawn because of the picture.
+  const bool asked = renderer->willDrawFrame();
   renderer->autoPresent = false;  // the picture never reaches the player's screen
   renderer->RequestFrame();
   renderer->Render();
   renderer->autoPresent = present;
-  // A frame asked for by someone else this frame (a screenshot) must still be drawn.
-  if (!renderer->drawEveryFrame) renderer->RequestFrame();
+  if (asked) renderer->RequestFrame();
   for (zen::Component* c : silenced) c->SetEnabled(true);
   return zen::ScreenCapture::CaptureRGB(width, height, rgb);
 }

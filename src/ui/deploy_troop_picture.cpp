@@ -1,7 +1,9 @@
 #include "ui/deploy_troop_picture.h"
 
 #include "battle/troop_sprite_renderer.h"
+#include "platform/render/renderer.h"
 #include "platform/scene/time.h"
+#include "platform/scene/world.h"
 
 void DeployTroopPicture::Start() {
   if (!picture || templateName.empty()) {
@@ -15,9 +17,15 @@ void DeployTroopPicture::Start() {
 }
 
 void DeployTroopPicture::Update() {
-  // One new picture per frame, never in the first frame of the run.
+  // Never in the first frame of the run. A screen drawn every frame gets one new picture a frame,
+  // so its first pictures come quickly. A run that draws only the frames asked for (headless)
+  // makes them only for such a frame, all at once: a picture nobody sees costs as much to render
+  // as a frame.
   int64_t frame = zen::Time::frameCount();
-  if (frame < 2 || lastMadeFrame_ == frame) return;
+  if (frame < 2) return;
+  zen::World* world = zen::World::Current();
+  const zen::Renderer* renderer = world ? world->GetSubsystem<zen::Renderer>() : nullptr;
+  if (renderer && !renderer->drawEveryFrame ? !renderer->willDrawFrame() : lastMadeFrame_ == frame) return;
   lastMadeFrame_ = frame;
   Show(RenderTroopSprite(templateName));
   SetEnabled(false);

@@ -1,6 +1,7 @@
 // The portrait of a troop button: the soldier template rendered alone (outside the frame's render
 // phase); the tinted placeholder stays when it cannot be drawn. Pictures not made yet are made one
-// per frame after the first frame, so the game shows its first picture quickly.
+// per frame after the first frame, so the game shows its first picture quickly; where frames are
+// drawn only when asked for (headless), only in such a frame.
 #pragma once
 
 #include <string>

@@ -6,15 +6,19 @@
 
 #include "battle/soldier_animations.h"
 #include "battle/troop_sprite_renderer.h"
+#include "platform/canvas/image.h"
+#include "platform/canvas/rect_transform.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_settings.h"
+#include "platform/render/renderer.h"
 #include "platform/render/screen_capture.h"
 #include "platform/render/ui_draw_list.h"
 #include "platform/render/window.h"
 #include "soldier_fixture.h"
+#include "ui/deploy_troop_picture.h"
 
 namespace battle_test {
 namespace {
@@ -52,6 +56,33 @@ class TroopPicturesTest : public SoldierFixture {
 
   static inline zen::Window* window_ = nullptr;
 };
+
+// Where frames are drawn only when asked for (headless), the deploy bar's pictures are made only
+// for such a frame, all in it, and making one never makes a frame drawn that nobody asked for: a
+// picture costs as much to render as a frame, and a battle nobody looks at made sixteen of them.
+TEST_F(TroopPicturesTest, OnlyAFrameThatIsDrawnGetsTheDeployBarsPictures) {
+  zen::Renderer& renderer = world->GetOrAddSubsystem<zen::Renderer>();
+  renderer.drawEveryFrame = false;
+  const char* names[] = {"Swordsman", "Archer", "Clubber"};
+  for (const char* name : names) {
+    zen::RectTransform* rt = zen::RectTransform::Create(name, nullptr);
+    auto* portrait = rt->gameObject().AddComponent<DeployTroopPicture>();
+    portrait->templateName = name;
+    portrait->picture = rt->gameObject().AddComponent<zen::Image>();
+  }
+  for (int i = 0; i < 20; ++i) world->Frame(1 / 60.f);
+  for (const char* name : names) EXPECT_FALSE(TroopSpriteRenderer::IsCached(name)) << name;
+  EXPECT_FALSE(renderer.willDrawFrame()) << "a picture asked for a frame of its own";
+  renderer.RequestFrame();  // a screenshot
+  world->Frame(1 / 60.f);
+  for (const char* name : names) EXPECT_TRUE(TroopSpriteRenderer::IsCached(name)) << name;
+  EXPECT_FALSE(renderer.willDrawFrame()) << "the frame was drawn and no other asked for";
+  // A picture made while a frame is asked for keeps that frame asked for.
+  TroopSpriteRenderer::ClearCache();
+  renderer.RequestFrame();
+  RenderTroopSprite("Samurai");
+  EXPECT_TRUE(renderer.willDrawFrame());
+}
 
 TEST_F(TroopPicturesTest, SpritesAreSquareCutOutsOfThePlayersSoldier) {
   zen::Sprite s = RenderTroopSprite("Swordsman");

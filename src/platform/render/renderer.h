@@ -51,6 +51,8 @@ class Renderer : public Subsystem {
   bool drawEveryFrame = true;
   /// Draws the next frame even when drawEveryFrame is off.
   void RequestFrame() { frameRequested_ = true; }
+  /// Whether the next Render() draws: every frame, or this one was asked for.
+  bool willDrawFrame() const { return drawEveryFrame || frameRequested_; }
   /// True once the device could not make the targets of the drawable: nothing can be drawn.
   bool targetsFailed() const { return targetsFailed_; }
 
