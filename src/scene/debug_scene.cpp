@@ -22,6 +22,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/scene/data_reader.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/log.h"
 #include "platform/scene/resources.h"
@@ -154,12 +155,22 @@ void BuildDebugScene(zen::World& world, const std::string& kind) {
   gDebug = debug;
   pusher->AddComponent<DebugPushKey>()->debug = debug;
 
-  zen::Automation::RegisterStep("debug_push", [](const nlohmann::json&, zen::StepContext& ctx) {
+  zen::Automation::RegisterStep("debug_push", [](const nlohmann::json& arg, zen::StepContext& ctx) {
+    // {"debug_push": {"force": 250}}: the push of the pusher's key, optionally with another force.
+    const zen::DataReader r = ctx.Read();
+    if (!arg.is_object()) {
+      r.Fail("debug_push", "takes {} or {\"force\": newtons}");
+      return zen::StepStatus::Failed;
+    }
+    float force = -1;
+    if (!r.Known(ctx.options, {}) || !r.Known(arg, {"force"}) || !r.Float(arg, "force", force, 0, 20000))
+      return zen::StepStatus::Failed;
     PlayerDebug* d = gDebug.get();
     if (!d) {
       ctx.error = "debug_push needs the debug scene";
       return zen::StepStatus::Failed;
     }
+    if (force >= 0) d->force = force;
     d->trigger = true;
     return zen::StepStatus::Done;
   });

@@ -1,6 +1,6 @@
 // The debug scene a developer opens with `zentrilo --debug-scene KIND`: one prepared opponent of the
 // chosen kind on a small field, pushed over by PlayerDebug on the space key or the automation step
-// {"debug_push": {}}. It takes no part in the game's levels.
+// {"debug_push": {}} (or {"debug_push": {"force": N}}). It takes no part in the game's levels.
 #pragma once
 
 #include <string>

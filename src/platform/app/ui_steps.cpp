@@ -14,6 +14,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/screen.h"
 #include "platform/render/screen_capture.h"
+#include "platform/scene/data_reader.h"
 #include "platform/scene/transform.h"
 #include "platform/scene/world.h"
 
@@ -41,38 +42,27 @@ std::string ButtonList() {
 
 // A drag end: [x, y] in screen pixels (origin bottom-left) inside the screen, or the name of an
 // object the pointer reaches there (its rectangle's centre, hit by the UI raycast).
-bool DragPoint(const nlohmann::json& v, const char* what, Vec2* out, std::string* error) {
+bool DragPoint(const nlohmann::json& v, const char* what, Vec2* out, const DataReader& r) {
   if (v.is_string()) {
     const std::string name = v.get<std::string>();
     GameObject* go = GameObject::Find(name);
     auto* rt = go && go->activeInHierarchy() ? go->GetComponent<RectTransform>() : nullptr;
     EventSystem* es = EventSystem::current();
-    if (!rt || !es) {
-      *error = std::string("drag: ") + what + " \"" + name + "\" is not a shown UI object";
-      return false;
-    }
+    if (!rt || !es) return r.Fail(what, "\"" + name + "\" is not a shown UI object");
     *out = rt->screenCenter();
     GameObject* hit = es->RaycastTopObject(*out);
     bool reached = false;
     for (Transform* t = hit ? &hit->transform() : nullptr; t && !reached; t = t->parent())
       reached = t == &go->transform();
-    if (!reached) {
-      *error = std::string("drag: ") + what + " \"" + name + "\" is covered or cannot be touched";
-      return false;
-    }
+    if (!reached) return r.Fail(what, "\"" + name + "\" is covered or cannot be touched");
     return true;
   }
-  if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
-    *error = std::string("drag: ") + what + " must be [x, y] in pixels or an object name";
-    return false;
-  }
+  if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+    return r.Fail(what, "must be [x, y] in pixels or an object name");
   const double x = v[0].get<double>(), y = v[1].get<double>();
-  if (!std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0 || x > Screen::width() ||
-      y > Screen::height()) {
-    *error = std::string("drag: ") + what + " " + DumpJson(v) + " lies outside the " +
-             std::to_string(Screen::width()) + "x" + std::to_string(Screen::height()) + " screen";
-    return false;
-  }
+  if (!std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0 || x > Screen::width() || y > Screen::height())
+    return r.Fail(what, DumpJson(v) + " lies outside the " + std::to_string(Screen::width()) + "x" +
+                            std::to_string(Screen::height()) + " screen");
   *out = {float(x), float(y)};
   return true;
 }
@@ -85,36 +75,33 @@ void RegisterUiSteps() {
   // at `to`; "by": [dx, dy] instead of "to" is relative to `from`. Done the frame after the lift.
   Automation::RegisterStep("drag", [](const nlohmann::json& arg, StepContext& ctx) {
     if (!ctx.scratch.contains("fx")) {
-      if (!arg.is_object() || !arg.contains("from") || (arg.contains("to") == arg.contains("by"))) {
+      const DataReader r = ctx.Read();
+      if (!r.Known(ctx.options, {})) return StepStatus::Failed;
+      if (!arg.is_object()) {
         ctx.error = "drag needs {\"from\", \"to\" or \"by\", \"duration\"}";
         return StepStatus::Failed;
       }
-      for (auto& [k, v] : arg.items())
-        if (k != "from" && k != "to" && k != "by" && k != "duration") {
-          ctx.error = "drag: unknown option \"" + k + "\"";
-          return StepStatus::Failed;
-        }
-      const nlohmann::json d = arg.value("duration", nlohmann::json(0.3));
-      if (!d.is_number() || !std::isfinite(d.get<double>()) || d.get<double>() < 0 || d.get<double>() > 60) {
-        ctx.error = "drag: duration must be seconds from 0 to 60";
+      double duration = 0.3;
+      if (!r.Known(arg, {"from", "to", "by", "duration"}) || !r.Require(arg, "from") ||
+          !r.Double(arg, "duration", duration, 0, 60))
+        return StepStatus::Failed;
+      if (arg.contains("to") == arg.contains("by")) {
+        r.Fail("to", "give \"to\" or \"by\", one of them");
         return StepStatus::Failed;
       }
       Vec2 from, to;
-      if (!DragPoint(arg["from"], "from", &from, &ctx.error)) return StepStatus::Failed;
+      if (!DragPoint(arg["from"], "from", &from, r)) return StepStatus::Failed;
       if (arg.contains("to")) {
-        if (!DragPoint(arg["to"], "to", &to, &ctx.error)) return StepStatus::Failed;
+        if (!DragPoint(arg["to"], "to", &to, r)) return StepStatus::Failed;
       } else {
         const nlohmann::json& by = arg["by"];
         if (!by.is_array() || by.size() != 2 || !by[0].is_number() || !by[1].is_number() ||
-            !std::isfinite(by[0].get<double>()) || !std::isfinite(by[1].get<double>())) {
-          ctx.error = "drag: by must be [dx, dy] in pixels";
-          return StepStatus::Failed;
-        }
-        nlohmann::json end = {from.x + by[0].get<double>(), from.y + by[1].get<double>()};
-        if (!DragPoint(end, "end", &to, &ctx.error)) return StepStatus::Failed;
+            !std::isfinite(by[0].get<double>()) || !std::isfinite(by[1].get<double>()))
+          return r.Fail("by", "must be [dx, dy] in pixels"), StepStatus::Failed;
+        const nlohmann::json end = {from.x + by[0].get<double>(), from.y + by[1].get<double>()};
+        if (!DragPoint(end, "by", &to, r)) return StepStatus::Failed;
       }
-      ctx.scratch = {{"fx", from.x}, {"fy", from.y},         {"tx", to.x},
-                     {"ty", to.y},   {"d", d.get<double>()}, {"up", -1}};
+      ctx.scratch = {{"fx", from.x}, {"fy", from.y}, {"tx", to.x}, {"ty", to.y}, {"d", duration}, {"up", -1}};
       InputFeed::PointerDown(from.x, from.y);
       return StepStatus::Running;
     }
