@@ -64,6 +64,24 @@ function cleanup() {
 }
 process.on('exit', cleanup);
 
+// CPU seconds (user + system, with reaped children) of the browser and every process under it, from /proc.
+function browserCpuSeconds() {
+  if (!browser || !fs.existsSync('/proc/self/stat')) return 0;
+  const tick = 100;  // USER_HZ on Linux
+  const procs = new Map();
+  for (const d of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const f = fs.readFileSync(`/proc/${d}/stat`, 'utf8').slice(fs.readFileSync(`/proc/${d}/stat`, 'utf8').lastIndexOf(')') + 2).split(' ');
+      procs.set(Number(d), { ppid: Number(f[1]), cpu: (Number(f[11]) + Number(f[12]) + Number(f[13]) + Number(f[14])) / tick });
+    } catch (e) { /* gone */ }
+  }
+  const under = (pid) => { for (let p = pid; p > 1; p = procs.get(p)?.ppid ?? 0) if (p === browser.pid) return true; return false; };
+  let total = 0;
+  for (const [pid, p] of procs) if (under(pid)) total += p.cpu;
+  return total;
+}
+
 async function launch() {
   profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zentrilo-chromium-'));
   const flags = [
@@ -93,6 +111,8 @@ async function launch() {
   }
   fail(`chromium gave no DevTools port in 30 s: ${stderr}`);
 }
+
+const t0 = Date.now();
 
 async function main() {
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
@@ -127,7 +147,10 @@ async function main() {
     let s = null;
     while (Date.now() < end) {
       s = await state().catch(() => null);
-      if (s && test(s)) return s;
+      if (s && test(s)) {
+        if (process.env.ZEN_WEB_TEST_TRACE) console.log(`  ${((Date.now() - t0) / 1000).toFixed(1)} s: ${what}`);
+        return s;
+      }
       await sleep(100);
     }
     const brief = s ? JSON.stringify({ flags: s.flags, page: s.page, buttons: s.buttons, battle: s.battle }) : 'no state';
@@ -178,7 +201,6 @@ async function main() {
     ++touchId;
   }
 
-  const t0 = Date.now();
   // 1. The page loads and the menu shows.
   await Page.navigate({ url: site });
   await until('the first frame', 60, () => true).catch(() => null);
@@ -254,7 +276,11 @@ async function main() {
   fs.writeFileSync(path.join(outDir, 'console.txt'), consoleLines.join('\n') + '\n');
   console.log(`browser test: screenshots in ${outDir}: ${shots.map((f) => path.basename(f)).join(' ')}`);
   console.log(`browser test: passed in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
-  await client.close();
+  console.log(`web.test.chromium_cpu_s: ${browserCpuSeconds().toFixed(1)} s`);
+  // A closed browser waits for its renderer and GPU processes.
+  const exited = new Promise((r) => browser.once('exit', r));
+  await client.Browser.close().catch(() => {});
+  await Promise.race([exited, sleep(10000)]);
 }
 
 main().then(() => { cleanup(); process.exit(0); }, (e) => fail(e.stack || String(e)));

@@ -12,4 +12,4 @@ if [ ! -d "$npm_dir/node_modules/chrome-remote-interface" ] || ! cmp -s "$here/p
 fi
 # Run from there so that its node_modules is found.
 cp "$here/browser_test.mjs" "$npm_dir/"
-exec node "$npm_dir/browser_test.mjs" --build "$build" --out "$build/web-test" ${CHROMIUM:+--chromium "$CHROMIUM"}
+exec node "$npm_dir/browser_test.mjs" --build "$build" --out "$build/web-test" ${CHROMIUM:+--chromium "$CHROMIUM"} ${ZEN_WEB_TEST_DPR:+--dpr "$ZEN_WEB_TEST_DPR"}
