@@ -22,7 +22,7 @@ const outDir = path.resolve(args.out || path.join(buildDir, 'web-test'));
 const chromiumPath = args.chromium || process.env.CHROMIUM || 'chromium';
 const battleTimeout = Number(args.timeout || 240);
 // A phone in portrait: CSS pixels, device pixel ratio.
-const phone = { width: 390, height: 844, deviceScaleFactor: Number(args.dpr || 2) };
+const phone = { width: 390, height: 844, deviceScaleFactor: Number(args.dpr || 1) };
 // The stroke, on the ground (x, z) where the player's half of the field is.
 const stroke = [[-4, -1.5], [-3, -1.5], [-2, -1.5], [-1, -1.5], [0, -1.5], [1, -1.5]];
 
