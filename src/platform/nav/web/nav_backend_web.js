@@ -104,11 +104,11 @@ Module['zenNav'] = (function () {
     var verts = keep(floats(vertsPtr, nverts * 3));
     var ground = keep(ints(groundPtr, nground * 3));
     var blocking = keep(ints(blockPtr, nblocking * 3));
-    var bounds = rc.calcBounds(verts, nverts);
+    var bounds = keep(rc.calcBounds(verts, nverts));
     var bmin = [bounds.get_bmin(0), bounds.get_bmin(1), bounds.get_bmin(2)];
     var bmax = [bounds.get_bmax(0), bounds.get_bmax(1), bounds.get_bmax(2)];
     bmax[1] = Math.fround(bmax[1] + agentHeight);
-    var grid = rc.calcGridSize(bmin, bmax, cs);
+    var grid = keep(rc.calcGridSize(bmin, bmax, cs));
     var width = grid.get_width(), height = grid.get_height();
     var ctx = keep(new R.rcContext());
 
