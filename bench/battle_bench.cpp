@@ -271,8 +271,10 @@ void RunMixed(double meleeStep) {
   std::vector<double> ms;
   ms.reserve(kFrames);
   const long long allocs0 = zen::bench::AllocationCount();
+  zen::bench::TraceAllocations(true);
   for (int i = 0; i < kFrames; ++i)
     ms.push_back(zen::bench::Seconds([&] { field.world().Frame(kStep); }) * 1000);
+  zen::bench::TraceAllocations(false);
   const double allocs = double(zen::bench::AllocationCount() - allocs0) / kFrames;
   const double step = Median(ms);
   zen::bench::Report("battle.step_mixed_100v100.ms", step, "ms");
@@ -283,6 +285,10 @@ void RunMixed(double meleeStep) {
 }
 
 }  // namespace
+
+// The 100-a-side melee step of the run with the level of detail as the game plays it, for the
+// mixed battle's ratio.
+static double g_melee100 = 0;
 
 ZEN_FIGURE(battle_step) {
   double melee100 = 0;
@@ -298,7 +304,14 @@ ZEN_FIGURE(battle_step) {
     zen::bench::Report(name, full.stepMs > 0 ? lod.stepMs / full.stepMs : 0, "x");
     if (n == 100) melee100 = zen::PuppetSystem::defaultLevelOfDetail ? lod.stepMs : full.stepMs;
   }
-  RunMixed(melee100);
+  g_melee100 = melee100;
+}
+
+// Runs after battle_step (figures run in name order); alone (--filter battle_step_mixed) it
+// measures its own melee step for the ratio.
+ZEN_FIGURE(battle_step_mixed) {
+  if (g_melee100 <= 0) g_melee100 = RunMelee(100, zen::PuppetSystem::defaultLevelOfDetail).stepMs;
+  RunMixed(g_melee100);
 }
 
 // Fidelity: the same seeded 40-against-40 melee with the level of detail on and off. Knock-overs,

@@ -1,4 +1,7 @@
 // zentrilo-bench: runs the registered figures (all, or those whose name starts with --filter).
+#include <dlfcn.h>
+#include <execinfo.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -13,6 +16,26 @@
 namespace {
 std::atomic<long long> g_allocs{0};
 
+// Allocation call stacks of a traced stretch (ZEN_BENCH_ALLOC_TRACE=FILE): written to FILE as
+// "count module+offset ..." lines, for addr2line, when the stretch ends.
+constexpr int kTraceDepth = 14, kTraceMax = 4096;
+struct Trace {
+  void* frames[kTraceDepth];
+  int depth;
+};
+Trace g_traces[kTraceMax];
+int g_traceCount = 0;
+bool g_tracing = false;
+thread_local bool t_inTrace = false;
+
+void RecordTrace() {
+  if (!g_tracing || t_inTrace || g_traceCount >= kTraceMax) return;
+  t_inTrace = true;
+  Trace& t = g_traces[g_traceCount++];
+  t.depth = backtrace(t.frames, kTraceDepth);
+  t_inTrace = false;
+}
+
 struct Figure {
   const char* name;
   void (*fn)();
@@ -25,11 +48,13 @@ std::vector<Figure>& Figures() {
 
 void* operator new(std::size_t n) {
   g_allocs.fetch_add(1, std::memory_order_relaxed);
+  RecordTrace();
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) {
   g_allocs.fetch_add(1, std::memory_order_relaxed);
+  RecordTrace();
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
@@ -55,6 +80,36 @@ double MedianSeconds(int runs, const std::function<void()>& fn) {
 }
 
 long long AllocationCount() { return g_allocs.load(std::memory_order_relaxed); }
+
+void TraceAllocations(bool on) {
+  static const char* file = std::getenv("ZEN_BENCH_ALLOC_TRACE");
+  if (!file) return;
+  if (on) {
+    void* warm[2];
+    t_inTrace = true;
+    backtrace(warm, 2);  // loads the unwinder, which allocates, before the stretch
+    t_inTrace = false;
+    g_traceCount = 0;
+    g_tracing = true;
+    return;
+  }
+  g_tracing = false;
+  std::FILE* out = std::fopen(file, "a");
+  if (!out) return;
+  for (int i = 0; i < g_traceCount; ++i) {
+    std::fprintf(out, "trace");
+    for (int f = 1; f < g_traces[i].depth; ++f) {
+      Dl_info info{};
+      void* a = g_traces[i].frames[f];
+      if (dladdr(a, &info) && info.dli_fname)
+        std::fprintf(out, " %s+0x%lx", info.dli_fname, (unsigned long)((char*)a - (char*)info.dli_fbase) - 1);
+      else
+        std::fprintf(out, " ?%p", a);
+    }
+    std::fprintf(out, "\n");
+  }
+  std::fclose(out);
+}
 
 }  // namespace zen::bench
 

@@ -44,12 +44,14 @@ void AirTarget::Fly(PlayerView*, zen::Transform& balloon) {
   holder2Joint = v->holder2 ? v->holder2->gameObject().GetComponent<zen::ConfigurableJoint>() : nullptr;
   for (zen::ConfigurableJoint* j : {holder1Joint.get(), holder2Joint.get()})
     if (j) j->SetConnectedBody(nullptr);
-  zen::Ref<zen::Transform> b = &balloon;
+  // The balloon comes from the pool and outlives the lift; a destroyed one ends the lift unseen.
+  zen::Transform* b = &balloon;
   zen::Tweens::MoveY(anchor, LIFT_HEIGHT, LIFT_SECONDS)
       .SetEase(zen::Ease::Linear)
       .SetUpdate(zen::UpdateClock::Fixed)
       .SetTarget(this)
-      .OnComplete([this, b] { Drop(b.get()); });
+      .SetLink(b)
+      .OnComplete([this, b] { Drop(b); });
 }
 
 void AirTarget::Drop(zen::Transform* balloon) {
@@ -57,17 +59,14 @@ void AirTarget::Drop(zen::Transform* balloon) {
   Tie(targetConfigurableJoint.get(), nullptr);
   if (balloon) {
     balloon->SetParent(nullptr, true);
-    zen::Ref<zen::GameObject> go = &balloon->gameObject();
+    // The tween's target is the balloon's transform: the tween ends with its object.
+    zen::GameObject* go = &balloon->gameObject();
     zen::Tweens::MoveY(balloon, BALLOON_HEIGHT, LIFT_SECONDS)
         .SetEase(zen::Ease::Linear)
         .SetUpdate(zen::UpdateClock::Fixed)
-        .OnComplete([go] {
-          if (go) ProjectilePool::Return(*go);
-        });
+        .OnComplete([go] { ProjectilePool::Return(*go); });
   }
-  zen::Tweens::DelayedCall(1, [r = zen::Ref<AirTarget>(this)] {
-    if (r) r->AssignBackHolderRefs();
-  });
+  zen::Tweens::DelayedCall(1, [this] { AssignBackHolderRefs(); }).SetLink(this);
 }
 
 void BalloonView::LateUpdate() {

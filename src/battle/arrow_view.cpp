@@ -17,6 +17,12 @@ void ArrowView::RegisterMessages(zen::MessageTable& t) {
 
 void ArrowView::Start() {
   middleLine = rightHandTransform;
+  if (const zen::GameObject* prefab = arrowPrefab.get()) {
+    ProjectilePool::Reserve(*prefab, ProjectilePool::ARROWS_PER_ARCHER);
+    if (const auto* arrow = prefab->GetComponent<ArrowColliderView>())
+      if (const zen::GameObject* balloon = arrow->ballonObjPrefab.get())
+        ProjectilePool::Reserve(*balloon, ProjectilePool::BALLOONS_PER_ARCHER);
+  }
   LoadBow();
 }
 

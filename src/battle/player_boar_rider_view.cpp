@@ -51,11 +51,10 @@ void PlayerBoarRiderView::Face(PlayerView& v, PlayerView& enemy) {
   zen::Transform* own = v.targetRoot();
   // One turn at a time: a new tween every frame of the charge would cost more than it turns.
   if (zen::Tweens::IsTweening(own)) return;
-  zen::Ref<PlayerView> e = &enemy;
+  PlayerView* e = &enemy;
   zen::Tweens::Rotate(own, GameBehaviour::LookAt(own->position(), enemy.targetRoot()->position()), FACE_TIME)
-      .OnComplete([e] {
-        if (e) zen::Log::Infof("hit to next %s", e->name().c_str());
-      });
+      .SetLink(e)
+      .OnComplete([e] { zen::Log::Infof("hit to next %s", e->name().c_str()); });
 }
 
 void PlayerBoarRiderView::Update() {

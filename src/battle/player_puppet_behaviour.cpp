@@ -201,10 +201,9 @@ void PlayerPuppetBehaviour::ResetHolders() {
     if (!changeHolderParent)
       zen::Tweens::LocalMove(holder2, unit->holder2InitialPosition, HOLDER_TWEEN_SECONDS);
   }
-  zen::Ref<PlayerPuppetBehaviour> self(this);
-  zen::Tweens::LocalMove(holder1, unit->holder1InitialPosition, HOLDER_TWEEN_SECONDS).OnComplete([self] {
-    if (PlayerPuppetBehaviour* b = self.get()) b->CompleteRecovery();
-  });
+  zen::Tweens::LocalMove(holder1, unit->holder1InitialPosition, HOLDER_TWEEN_SECONDS)
+      .SetLink(this)
+      .OnComplete([this] { CompleteRecovery(); });
 }
 
 void PlayerPuppetBehaviour::CompleteRecovery() {

@@ -27,6 +27,8 @@ void PlayerSpearView::OnDisable() {
 
 void PlayerSpearView::Start() {
   isToShootORLoad = true;
+  if (const zen::GameObject* prefab = sparPrefab.get())
+    ProjectilePool::Reserve(*prefab, ProjectilePool::SPEARS_PER_THROWER);
   ReloadSpear();
   PlayerView* v = playerView.get();
   if (!v) return;

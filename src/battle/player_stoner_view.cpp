@@ -3,6 +3,7 @@
 #include "battle/player_puppet_behaviour.h"
 #include "battle/player_view.h"
 #include "battle/projectile_pool.h"
+#include "battle/ranged_equipment.h"
 #include "battle/stone_view.h"
 #include "core/controller.h"
 #include "core/game_controller.h"
@@ -14,9 +15,12 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/log.h"
 #include "platform/scene/messages.h"
+#include "platform/scene/resources.h"
 #include "platform/scene/time.h"
 #include "platform/scene/transform.h"
+#include "util/effect_controller.h"
 #include "util/game_behaviour.h"
+#include "util/object_pool.h"
 
 namespace {
 
@@ -50,6 +54,19 @@ void DropHeld(zen::Ref<T>& held, zen::Transform* mount) {
   held = nullptr;
 }
 
+// A flask thrower's flasks, and the clouds they burst into when the game has no effect pool.
+void ReserveFlasks(const zen::GameObject* flask) {
+  if (!flask) return;
+  ProjectilePool::Reserve(*flask, ProjectilePool::FLASKS_PER_THROWER);
+  bool effects = false;
+  if (Controller* hub = Controller::self.get())
+    if (EffectController* e = hub->effectController.get())
+      if (ObjectPool* pool = e->pool.get(); pool && pool->firstPrefab()) effects = true;
+  if (!effects)
+    if (const zen::GameObject* cloud = zen::Resources::Load(RangedEquipment::POISON_BLAST_PATH))
+      ProjectilePool::Reserve(*cloud, ProjectilePool::CLOUDS_PER_THROWER);
+}
+
 }  // namespace
 
 // ---- Stone thrower ---------------------------------------------------------------------------
@@ -63,6 +80,12 @@ void PlayerStonerView::RegisterMessages(zen::MessageTable& t) {
 void PlayerStonerView::OnEnable() {
   if (!playerView) playerView = GetComponent<PlayerView>();
   GetsUpAfterAFall(playerView.get());
+}
+
+void PlayerStonerView::Start() {
+  if (const zen::GameObject* p = prefab.get())
+    ProjectilePool::Reserve(*p, ProjectilePool::STONES_PER_THROWER);
+  Load();
 }
 
 void PlayerStonerView::Load() {
@@ -91,6 +114,11 @@ void PlayerPoisonView::RegisterMessages(zen::MessageTable& t) {
 void PlayerPoisonView::OnEnable() {
   if (!playerView) playerView = GetComponent<PlayerView>();
   GetsUpAfterAFall(playerView.get());
+}
+
+void PlayerPoisonView::Start() {
+  ReserveFlasks(prefab.get());
+  Load();
 }
 
 void PlayerPoisonView::Load() {
@@ -140,6 +168,7 @@ void PlayerSorcererView::Start() {
   if (Controller* hub = Controller::self.get())
     if (PlayerController* players = hub->playerController.get())
       if (zen::GameObject* p = players->PoisonPrefab()) flaskPrefab = p;
+  ReserveFlasks(flaskPrefab.get());
   LoadPoison();
 }
 

@@ -28,7 +28,7 @@ class PlayerStonerView : public zen::Behaviour {
   zen::Ref<StoneView> currentStone;
 
   void OnEnable() override;
-  void Start() override { Load(); }
+  void Start() override;
   void Load();
   void Shoot();
   /// The stone in hand drops as a solid object.
@@ -46,7 +46,7 @@ class PlayerPoisonView : public zen::Behaviour {
   zen::Ref<PoisonView> leftPoison, rightPoison;
 
   void OnEnable() override;
-  void Start() override { Load(); }
+  void Start() override;
   void Load();
   void ShootLeft();
   void ShootRight();

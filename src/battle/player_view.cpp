@@ -248,8 +248,12 @@ void PlayerView::Dead() {
   // The dead body is the ragdoll. The upright capsule would stay standing where the unit fell, and
   // every later swing through it would end on a ghost that no blow moves, never reaching the
   // living enemy behind.
-  if (zen::Rigidbody* body = rb.get())
-    for (zen::Collider* c : body->gameObject().GetComponents<zen::Collider>()) c->SetEnabled(false);
+  if (zen::Rigidbody* body = rb.get()) {
+    static std::vector<zen::Collider*> colliders;  // kept for its capacity
+    colliders.clear();
+    body->gameObject().GetComponents(colliders);
+    for (zen::Collider* c : colliders) c->SetEnabled(false);
+  }
   if (zen::Puppet* p = puppet.get()) {
     p->SetState(zen::Puppet::State::Dead);
     for (const zen::Muscle& m : p->muscles())

@@ -33,6 +33,11 @@ void ProjectilePool::Return(zen::GameObject& instance) {
   instance.transform().SetParent(&pool->transform(), false);
 }
 
+void ProjectilePool::Reserve(const zen::GameObject& prefab, int count) {
+  ObjectPool* pool = Get();
+  for (int i = 0; i < count; ++i) pool->CreateInstance(prefab);
+}
+
 void PoolReturn::Update() {
   const zen::Vec3 p = transform().position();
   const bool away = p.y < ProjectilePool::FLOOR_Y || std::fabs(p.x) > ProjectilePool::FIELD_HALF_SIZE ||

@@ -20,6 +20,12 @@ class ProjectilePool {
   static zen::GameObject* Take(const zen::GameObject& prefab);
   /// Sends `instance` back: inactive, under the pool again. Objects the pool never made are left alone.
   static void Return(zen::GameObject& instance);
+  /// Makes `count` idle instances of `prefab` now. Each shooter reserves what it has in its hands,
+  /// in flight and lying at once, so the pool has grown before the first shots, not during them.
+  static void Reserve(const zen::GameObject& prefab, int count);
+  /// What one shooter of each kind keeps in use at most: held, flying, stuck or lying.
+  static constexpr int ARROWS_PER_ARCHER = 4, BALLOONS_PER_ARCHER = 2, SPEARS_PER_THROWER = 4,
+                       STONES_PER_THROWER = 4, FLASKS_PER_THROWER = 5, CLOUDS_PER_THROWER = 2;
 };
 
 /// On a pooled projectile's root: returns it to the pool `seconds` after Arm, or at once when it

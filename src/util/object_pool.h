@@ -47,8 +47,9 @@ class ObjectPool : public zen::Behaviour {
 
   /// True once the pool has a list (after the first preload).
   bool hasList() const { return hasList_; }
+  /// A new idle instance of `prefab` in the pool (made ahead of need: the pool grows now).
+  zen::GameObject* CreateInstance(const zen::GameObject& prefab);
 
  private:
-  zen::GameObject* CreateInstance(const zen::GameObject& prefab);
   bool hasList_ = false;
 };

@@ -14,8 +14,11 @@ internal::PhysicsImpl* ImplOf(const Component& c) {
 }
 }  // namespace
 
+Joint::Joint() : spareSlot_(std::make_unique<internal::JointSlot>()) {}
+
 Joint::Joint(const Joint& o)
     : Component(o),
+      spareSlot_(std::make_unique<internal::JointSlot>()),
       connectedBody_(o.connectedBody_),
       anchor_(o.anchor_),
       connectedAnchor_(o.connectedAnchor_),

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <limits>
+#include <memory>
 
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/component.h"
@@ -22,7 +23,7 @@ struct PhysicsImpl;
 
 class Joint : public Component {
  public:
-  Joint() = default;
+  Joint();
   /// Copies settings (the connected body is redirected by Instantiate when it is in the copy).
   Joint(const Joint& o);
   ~Joint() override;
@@ -65,6 +66,10 @@ class Joint : public Component {
   void OnDisable() override;
 
   internal::JointSlot* slot_ = nullptr;
+  // The joint's own registration record, made with the component: a joint switched on in play
+  // (a weapon holder let loose) registers without allocating. Held by the physics world while
+  // registered.
+  std::unique_ptr<internal::JointSlot> spareSlot_;
 
  protected:
   /// Geometry or limits changed: rebuild before the next step.

@@ -118,7 +118,17 @@ void BodySlot::ApplySettings(const btVector3& g) {
 
 void PhysicsImpl::AddBody(Rigidbody* rb) {
   if (rb->slot_) return;
-  auto s = std::make_unique<BodySlot>();
+  // Slots of removed bodies are reused: ragdolls take their bodies out of the world and back.
+  std::unique_ptr<BodySlot> s;
+  if (!freeBodies.empty()) {
+    s = std::move(freeBodies.back());
+    freeBodies.pop_back();
+  } else {
+    s = std::make_unique<BodySlot>();
+  }
+  // Room for a usual body's colliders, kept when the slot is reused.
+  s->solids.reserve(4);
+  s->triggers.reserve(4);
   s->rb = rb;
   s->object_ = &rb->gameObject();
   btRigidBody::btRigidBodyConstructionInfo ci(1, nullptr, &emptyShape, btVector3(1, 1, 1));
@@ -164,13 +174,29 @@ void PhysicsImpl::RemoveBody(Rigidbody* rb) {
   rb->angularVelocity_ = FromBt(s->body->getAngularVelocity());
   rb->slot_ = nullptr;
   writeOrder.erase(std::remove(writeOrder.begin(), writeOrder.end(), s), writeOrder.end());
-  bodies.erase(std::find_if(bodies.begin(), bodies.end(), [s](auto& p) { return p.get() == s; }));
+  auto it = std::find_if(bodies.begin(), bodies.end(), [s](auto& p) { return p.get() == s; });
+  std::unique_ptr<BodySlot> freed = std::move(*it);
+  bodies.erase(it);
+  // A fresh slot that keeps the capacity of its collider lists.
+  std::vector<ColliderSlot*> solids = std::move(freed->solids), triggers = std::move(freed->triggers);
+  *freed = BodySlot{};
+  solids.clear();
+  triggers.clear();
+  freed->solids = std::move(solids);
+  freed->triggers = std::move(triggers);
+  freeBodies.push_back(std::move(freed));
   structureDirty = true;
 }
 
 void PhysicsImpl::AddCollider(Collider* c) {
   if (c->slot_) return;
-  auto s = std::make_unique<ColliderSlot>();
+  std::unique_ptr<ColliderSlot> s;
+  if (!freeColliders.empty()) {
+    s = std::move(freeColliders.back());
+    freeColliders.pop_back();
+  } else {
+    s = std::make_unique<ColliderSlot>();
+  }
   s->collider = c;
   s->self = c;
   s->object_ = &c->gameObject();
@@ -193,7 +219,11 @@ void PhysicsImpl::RemoveCollider(Collider* c) {
   }
   std::erase_if(pairs, [s](const Pair& p) { return p.ca == s || p.cb == s; });
   c->slot_ = nullptr;
-  colliders.erase(std::find_if(colliders.begin(), colliders.end(), [s](auto& p) { return p.get() == s; }));
+  auto it = std::find_if(colliders.begin(), colliders.end(), [s](auto& p) { return p.get() == s; });
+  std::unique_ptr<ColliderSlot> freed = std::move(*it);
+  colliders.erase(it);
+  *freed = ColliderSlot{};
+  freeColliders.push_back(std::move(freed));
   structureDirty = true;
 }
 

@@ -18,7 +18,9 @@ void PhysicsImpl::AddJoint(Joint* j) {
   if (j->slot_) return;
   // Slots of removed joints are reused: ragdolls switch joints off and on in play.
   std::unique_ptr<JointSlot> s;
-  if (!freeJoints.empty()) {
+  if (j->spareSlot_) {
+    s = std::move(j->spareSlot_);
+  } else if (!freeJoints.empty()) {
     s = std::move(freeJoints.back());
     freeJoints.pop_back();
   } else {
@@ -39,7 +41,10 @@ void PhysicsImpl::RemoveJoint(Joint* j) {
   std::unique_ptr<JointSlot> freed = std::move(*it);
   joints.erase(it);
   *freed = JointSlot{};
-  freeJoints.push_back(std::move(freed));
+  if (!j->spareSlot_)
+    j->spareSlot_ = std::move(freed);
+  else
+    freeJoints.push_back(std::move(freed));
 }
 
 void PhysicsImpl::MarkJointDirty(Joint* j, bool geometry) {

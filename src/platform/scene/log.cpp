@@ -5,17 +5,18 @@
 
 namespace zen {
 namespace {
-// A circle of kCapacity lines whose strings keep their buffers: once it has gone round, writing
-// a line allocates nothing unless it is longer than the one it replaces.
+// A circle of kCapacity lines whose strings keep their buffers, all made at the start with room
+// for a usual line: writing a line allocates nothing unless it is longer than kLineRoom.
+constexpr size_t kLineRoom = 160;
 struct Ring {
   std::vector<LogLine> lines;
   size_t first = 0, count = 0;
 
+  Ring() : lines(Log::kCapacity) {
+    for (LogLine& l : lines) l.text.reserve(kLineRoom);
+  }
+
   LogLine& Next() {
-    if (count == lines.size() && lines.size() < Log::kCapacity) {  // still growing: first is 0
-      ++count;
-      return lines.emplace_back();
-    }
     if (count == lines.size()) {  // full: the oldest line makes room
       LogLine& l = lines[first];
       first = (first + 1) % lines.size();

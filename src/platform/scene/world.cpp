@@ -162,11 +162,16 @@ void World::ChangeActive(GameObject& go, bool active) {
 }
 
 // Callbacks may deactivate or destroy what is being walked: every step re-checks through refs.
-static std::vector<Ref<GameObject>> ChildRefs(GameObject& go) {
-  std::vector<Ref<GameObject>> kids;
-  kids.reserve(go.transform().children().size());
-  for (Transform* t : go.transform().children()) kids.emplace_back(&t->gameObject());
-  return kids;
+// The refs of each level sit on one shared stack (by index: deeper levels may grow it), so a walk
+// allocates nothing once the stack has grown.
+size_t World::PushChildRefs(GameObject& go) {
+  const size_t from = childWalk_.size();
+  for (Transform* t : go.transform().children()) childWalk_.emplace_back(&t->gameObject());
+  return from;
+}
+
+void World::PopChildRefs(size_t from) {
+  while (childWalk_.size() > from) childWalk_.pop_back();
 }
 
 void World::Activate(GameObject& go) {
@@ -182,12 +187,14 @@ void World::Activate(GameObject& go) {
     if (c && c->enabled_ && !c->onEnableCalled_) EnableComponent(*c);
     if (!alive || !go.activeInHierarchy_) return;
   }
-  for (auto& ref : ChildRefs(go)) {
-    GameObject* ch = ref.get();
-    if (!alive || !go.activeInHierarchy_) return;
+  const size_t from = PushChildRefs(go), to = childWalk_.size();
+  for (size_t i = from; i < to; ++i) {
+    GameObject* ch = childWalk_[i].get();
+    if (!alive || !go.activeInHierarchy_) break;
     if (ch && ch->transform_.parent_ == &go.transform_ && ch->activeSelf_ && !ch->activeInHierarchy_)
       Activate(*ch);
   }
+  PopChildRefs(from);
 }
 
 void World::Deactivate(GameObject& go) {
@@ -199,11 +206,13 @@ void World::Deactivate(GameObject& go) {
     if (c->onEnableCalled_) DisableComponent(*c);
     if (!alive) return;
   }
-  for (auto& ref : ChildRefs(go)) {
-    GameObject* ch = ref.get();
-    if (!alive) return;
+  const size_t from = PushChildRefs(go), to = childWalk_.size();
+  for (size_t i = from; i < to; ++i) {
+    GameObject* ch = childWalk_[i].get();
+    if (!alive) break;
     if (ch && ch->transform_.parent_ == &go.transform_ && ch->activeInHierarchy_) Deactivate(*ch);
   }
+  PopChildRefs(from);
 }
 
 // ---- destruction ---------------------------------------------------------------------------

@@ -134,6 +134,8 @@ class World {
   struct Impl;
   void Activate(GameObject& go);
   void Deactivate(GameObject& go);
+  size_t PushChildRefs(GameObject& go);
+  void PopChildRefs(size_t from);
   void EnableComponent(Component& c);
   void DisableComponent(Component& c);
   void AddToPhases(Component& c);
@@ -152,6 +154,9 @@ class World {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> phaseLists_[3];
   std::vector<Ref<Component>> startQueue_;
+  std::vector<Ref<Component>> startBatch_;  // RunStarts' batch, kept for its capacity
+  // Children being walked by Activate and Deactivate, one stretch per level of the walk.
+  std::vector<Ref<GameObject>> childWalk_;
   std::vector<Ref<GameObject>> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;
   std::vector<std::pair<Ref<GameObject>, double>> delayedObjects_;

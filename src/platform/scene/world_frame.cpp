@@ -13,11 +13,10 @@ enum Phase { kFixed = 0, kUpdate = 1, kLate = 2 };
 }  // namespace
 
 void World::RunStarts() {
-  if (startQueue_.empty()) return;
-  std::vector<Ref<Component>> batch;
-  batch.swap(startQueue_);
-  for (auto& r : batch) {
-    Component* c = r.get();
+  if (startQueue_.empty() || !startBatch_.empty()) return;  // not from inside a Start
+  startBatch_.swap(startQueue_);
+  for (size_t i = 0; i < startBatch_.size(); ++i) {
+    Component* c = startBatch_[i].get();
     if (!c) continue;
     c->startQueued_ = false;
     if (c->started_ || !c->onEnableCalled_) continue;
@@ -25,6 +24,7 @@ void World::RunStarts() {
     c->Start();
     if (c->IsAlive() && c->onEnableCalled_) AddToPhases(*c);
   }
+  startBatch_.clear();
 }
 
 void World::RunPhase(int phase) {

@@ -87,6 +87,14 @@ Tween Tween::SetUpdate(UpdateClock clock) const {
   return *this;
 }
 
+Tween Tween::SetLink(Object* link) const {
+  if (TweenData* d = Data(*this)) {
+    d->link = link;
+    d->hasLink = link != nullptr;
+  }
+  return *this;
+}
+
 Tween Tween::SetTarget(Object* target) const {
   if (TweenData* d = Data(*this)) {
     d->target = target;

@@ -57,6 +57,10 @@ class Tween {
   Tween SetUpdate(UpdateClock clock) const;
   /// The object the tween belongs to, for Tweens::Kill(target); a destroyed target stops the tween.
   Tween SetTarget(Object* target) const;
+  /// An object the callbacks use: once it is destroyed the tween ends as if its target were gone,
+  /// without calling back. Callbacks may then hold it as a plain pointer, which std::function keeps
+  /// without allocating.
+  Tween SetLink(Object* link) const;
   Tween OnStart(std::function<void()> fn) const;
   Tween OnUpdate(std::function<void()> fn) const;
   Tween OnComplete(std::function<void()> fn) const;

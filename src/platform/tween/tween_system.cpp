@@ -403,7 +403,7 @@ void TweenSystem::ApplySequence(TweenData& d, float t, int loop) {
 void TweenSystem::Rewind(TweenData& d) {
   if (d.kind == TweenKind::Sequence) {
     for (size_t i = d.children.size(); i-- > 0;) Rewind(*slots_[d.children[i].index]);
-  } else if (d.started && (!d.hasTarget || d.target.get())) {
+  } else if (d.started && (!d.hasTarget || d.target.get()) && (!d.hasLink || d.link.get())) {
     Apply(d, 0, 0);
   }
   d.completed = false;
@@ -417,8 +417,9 @@ bool TweenSystem::Render(TweenData& d, double position) {
   auto gone = [&] { return !d.alive || d.generation != gen; };
   d.position = position;
   if (!d.started && position < d.delay) return true;
-  if (d.hasTarget && !d.target.get()) {
-    // The target is gone: end without touching it or calling back into code that may refer to it.
+  if ((d.hasTarget && !d.target.get()) || (d.hasLink && !d.link.get())) {
+    // The target (or the link) is gone: end without touching it or calling back into code that may refer to
+    // it.
     if (owned)
       d.completed = true;
     else

@@ -186,9 +186,11 @@ struct PhysicsImpl {
   std::vector<std::unique_ptr<BodySlot>> bodies;  // registration order
   std::vector<std::unique_ptr<ColliderSlot>> colliders;
   std::vector<std::unique_ptr<JointSlot>> joints;
-  std::vector<std::unique_ptr<JointSlot>> freeJoints;  // removed slots, reused by AddJoint
-  std::vector<BodySlot*> writeOrder;                   // parents before children
-  std::vector<BodySlot*> orderScratch;                 // buffers of SortWriteOrderByDepth
+  std::vector<std::unique_ptr<JointSlot>> freeJoints;        // removed slots, reused by AddJoint
+  std::vector<std::unique_ptr<BodySlot>> freeBodies;         // removed slots, reused by AddBody
+  std::vector<std::unique_ptr<ColliderSlot>> freeColliders;  // removed slots, reused by AddCollider
+  std::vector<BodySlot*> writeOrder;                         // parents before children
+  std::vector<BodySlot*> orderScratch;                       // buffers of SortWriteOrderByDepth
   std::vector<size_t> depthStarts;
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> ignoredPairs;
   GroupFilter groupFilter;

@@ -48,6 +48,8 @@ struct TweenData {
   uint8_t components = 1;  // value tweens: 1..4 floats
   Ref<Object> target;
   bool hasTarget = false;
+  Ref<Object> link;  // see Tween::SetLink
+  bool hasLink = false;
   Transform* transform = nullptr;  // valid while target (the same transform) is alive
 
   Vec4 input;  // end value (or punch, strength) as given
