@@ -500,6 +500,9 @@ void SoldierBuilder::Build(GameObject& root, const TroopDef& troop, const TroopR
     puppet->settleSpeed = 2.5f;
     puppet->settleTime = 0.3f;
     puppet->freezeDeadAfter = 1;
+    // The tone a corpse keeps: any more held a bent knee of the stride against gravity, so a body
+    // killed mid-step lay face down with its feet in the air.
+    puppet->deadMuscleWeight = 0.005f;
   }
   // The stand-in of a soldier whose ragdoll is out of the world (level of detail): one kinematic
   // capsule on the ragdoll layer, so falling bodies still meet it, blows still find the unit and
