@@ -1,11 +1,15 @@
 // Level choice, troop unlocks, the selection in the deploy bar, the new-troop notice and the
 // level progress with its environment.
 #include <limits>
+#include <set>
 
+#include "core/layers.h"
 #include "economy/store_manager.h"
 #include "levels/deployment_settings.h"
 #include "levels/level_data.h"
 #include "levels_fixture.h"
+#include "platform/nav/nav_mesh.h"
+#include "platform/physics/physics.h"
 
 namespace {
 int Item(int n) { return zen::Prefs::GetInt("item_" + std::to_string(n), 0); }
@@ -218,4 +222,42 @@ TEST_F(LevelControllerTest, ALevelGivesItsShopTroopWhenItIsPlayed) {
   EXPECT_TRUE(Button(troop).unlockNotificationRect->gameObject().activeSelf()) << "the new-troop notice";
   StartGame();
   EXPECT_EQ(Item(troop + 1), 1) << "given once";
+}
+
+// The rivers and chasms of the shipped levels stand where their level puts them: deadly over their
+// middle, harmless on the banks, and no walkable ground inside them, so units walk round.
+TEST_F(LevelControllerTest, ALevelsDeadZonesAreDeadlyInsideAndWalkedRound) {
+  std::set<std::string> kinds;
+  for (int i = 0; i < DeploymentSettings::Get().maxLevel; ++i) {
+    LevelData level;
+    ASSERT_TRUE(LevelData::Load(i, level)) << i;
+    if (level.deadZones.empty() || kinds.count(level.deadZones[0].kind)) continue;
+    kinds.insert(level.deadZones[0].kind);
+    zen::Prefs::SetInt("Level_key", i);
+    StartGame();
+    for (const LevelDeadZone& d : level.deadZones) {
+      const zen::Vec3 c{d.x, 0, d.z + LevelData::ROOT_Z};
+      auto deadly = [](zen::Vec3 p) {
+        zen::RaycastHit hit;
+        return zen::Physics::Raycast(p + zen::Vec3{0, 5, 0}, {0, -1, 0}, hit, 10, 1 << Layers::DEAD,
+                                     zen::QueryTriggerInteraction::Collide);
+      };
+      EXPECT_TRUE(deadly(c)) << "level " << i << ": the middle of the " << d.kind << " at " << c.x << ", "
+                             << c.z;
+      const bool alongX = d.width >= d.depth;
+      const zen::Vec3 bank =
+          alongX ? zen::Vec3{c.x, 0, c.z + d.depth * 0.5f + 1} : zen::Vec3{c.x + d.width * 0.5f + 1, 0, c.z};
+      if (std::abs(bank.x) < DeploymentSettings::Get().fieldHalfSize - 1)
+        EXPECT_FALSE(deadly(bank)) << "level " << i << ": its bank";
+      // A straight walk across it stops at its edge.
+      const zen::Vec3 across =
+          alongX ? zen::Vec3{0, 0, d.depth * 0.5f + 1.5f} : zen::Vec3{d.width * 0.5f + 1.5f, 0, 0};
+      zen::NavMeshHit stop;
+      zen::NavMeshHit from;
+      if (zen::NavMesh::SamplePosition(c - across, 1.0f, from))
+        EXPECT_TRUE(zen::NavMesh::Raycast(from.position, c + across, stop))
+            << "level " << i << ": a unit walks straight across the " << d.kind;
+    }
+  }
+  EXPECT_EQ(kinds.size(), 2u) << "a river and a chasm are both shipped";
 }
