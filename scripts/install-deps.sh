@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Zentrilo builds and runs with. Only missing packages are installed.
+# Installs the Debian packages Zentrilo builds and runs with (--web: also the browser build's). Only
+# missing packages are installed.
 set -euo pipefail
 
 PACKAGES=(
@@ -11,6 +12,10 @@ PACKAGES=(
   fonts-quicksand clang-format
   clang-14 libclang-rt-14-dev
 )
+# ./web.sh: the browser build's compiler, and what fetching and preparing Debian's sources needs.
+if [ "${1:-}" = "--web" ]; then
+  PACKAGES+=(emscripten nodejs dpkg-dev tcl python3 ninja-build)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

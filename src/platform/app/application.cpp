@@ -1,10 +1,17 @@
 #include "platform/app/application.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <map>
 #include <thread>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "platform/web/browser.h"
+#endif
 
 #include "platform/app/platform_loop.h"
 #include "platform/app/ui_steps.h"
@@ -142,9 +149,47 @@ int Application::Run() {
   return code;
 }
 
+#ifdef __EMSCRIPTEN__
+// The automation state for the page's scripts (the browser test): window.zenState() answers its JSON.
+// It lives here because an object of a static library is linked only when something refers to it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zen_state_json() {
+  static std::string json;
+  json = DumpJson(Automation::State());
+  return json.c_str();
+}
+EM_JS(void, zen_expose_state, (), {
+  globalThis.zenState = function() { return UTF8ToString(Module["_zen_state_json"]()); };
+});
+
+// The browser calls this once per animation frame; blocking would freeze the page.
+void Application::BrowserFrame(void* self) {
+  auto& app = *static_cast<Application*>(self);
+  const double now = emscripten_get_now() / 1000.0;
+  // A hidden tab gets no frames: after a pause the game resumes instead of jumping ahead.
+  const float dt = app.browserLast_ < 0 ? kHeadlessFrameTime : float(std::min(now - app.browserLast_, 0.1));
+  app.browserLast_ = now;
+  web::BeforeFrame();
+  app.Step(dt);
+  web::AfterFrame();
+  if (app.browserFrames_++ == 0) web::FirstFrameShown();
+  if (quit_) {
+    emscripten_cancel_main_loop();
+    web::Leave();
+  }
+}
+#endif
+
 int Application::Loop() {
   long frames = 0;
   double seconds = 0;
+#ifdef __EMSCRIPTEN__
+  if (!options_.headless) {
+    zen_expose_state();
+    // Hands the page back to the browser; this never returns (the program lives on in the page).
+    emscripten_set_main_loop_arg(&Application::BrowserFrame, this, 0, 1);
+    return 0;
+  }
+#endif
   if (options_.headless) {
     Options& o = options_;
     if (!o.frames && !o.seconds && !scenario_) o.seconds = 10.0;
@@ -191,7 +236,11 @@ int RunMain(int argc, char** argv) {
     std::cout << UsageText();
     return 0;
   }
+#ifdef __EMSCRIPTEN__
+  std::string dir = opts->dataDir.empty() ? std::string(web::kDataDir) : opts->dataDir;
+#else
   std::string dir = ResolveDataDir(opts->dataDir);
+#endif
   Prefs::Open(dir);
   if (!opts->command.empty()) {
     if (opts->command[0] == "prefs") {
@@ -209,8 +258,14 @@ int RunMain(int argc, char** argv) {
   // Shared pictures go to the pictures folder, else the data dir; a headless run opens no viewer.
   DesktopShareService::fallbackDir = dir;
   if (opts->headless) DesktopShareService::openAfterSaving = false;
+#ifdef __EMSCRIPTEN__
+  // The browser's frame loop outlives this call: the application lives as long as the page.
+  static Application* app = new Application(*opts);
+  return app->Run();
+#else
   Application app(*opts);
   return app.Run();
+#endif
 }
 
 }  // namespace zen

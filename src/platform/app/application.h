@@ -53,6 +53,11 @@ class Application {
   /// Writes the --state-out file if there is one; false (and remembered) when it could not be written.
   bool WriteState();
   int Loop();
+#ifdef __EMSCRIPTEN__
+  static void BrowserFrame(void* self);
+  double browserLast_ = -1;
+  long browserFrames_ = 0;
+#endif
   std::unique_ptr<ScenarioRunner> scenario_;
   std::unique_ptr<PlatformLoop> platform_;
 

@@ -15,6 +15,7 @@
 #include "platform/prefs/internal/current_db.h"
 #include "platform/prefs/internal/prefs_file.h"
 #include "platform/prefs/internal/store_probe.h"
+#include "platform/scene/float_chars.h"
 #include "platform/scene/log.h"
 
 namespace zen {
@@ -32,12 +33,14 @@ void LogWarning(const std::string& msg) { Log::Warning("prefs: " + msg); }
 
 constexpr const char* kFileName = "settings.db";
 
+uint64_t g_writeCount = 0;
+
 // A store failing on every call (say, a full disk) must not flood the log once per frame.
 constexpr int kMaxLoggedErrors = 8;
 
 std::string FormatFloat(float value) {
   char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  auto [end, ec] = FloatToChars(buf, buf + sizeof buf, value);
   assert(ec == std::errc());
   return std::string(buf, end);
 }
@@ -236,6 +239,7 @@ class Store {
   // A change to a read-only store reaches only this session's copy, so the game plays on; the caller is
   // told it failed, and the log says so once.
   bool Kept(const std::string& what) {
+    ++g_writeCount;
     if (!readOnly_) return true;
     if (!readOnlyLogged_) {
       LogError("could not " + what + ": the settings file " + path_ +
@@ -463,6 +467,8 @@ bool Prefs::SetString(const std::string& key, const std::string& value) {
 }
 
 bool Prefs::HasKey(const std::string& key) { return TheStore().Has(key); }
+
+uint64_t Prefs::writeCount() { return g_writeCount; }
 
 bool Prefs::DeleteKey(const std::string& key) { return TheStore().Delete(key); }
 

@@ -3,6 +3,7 @@
 // file that cannot be written is read and left exactly as it is.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,10 @@ class Prefs {
   static bool DeleteKey(const std::string& key);
   /// Removes every key. Returns false when the write failed.
   static bool DeleteAll();
+
+  /// Writes that reached the store since the process started; the browser build copies the store to
+  /// lasting storage when it changes.
+  static uint64_t writeCount();
 
   /// Every stored entry, sorted by key (byte order).
   static std::vector<PrefEntry> All();

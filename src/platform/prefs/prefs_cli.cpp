@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/prefs/prefs.h"
+#include "platform/scene/float_chars.h"
 
 namespace zen {
 namespace {
@@ -49,7 +50,7 @@ std::optional<int> ParseInt(std::string_view text) {
 std::optional<float> ParseFloat(std::string_view text) {
   text = WithoutPlus(text);
   float value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  auto [end, ec] = FloatFromChars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(value)) {
     return std::nullopt;
   }

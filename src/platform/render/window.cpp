@@ -1,12 +1,14 @@
 #include "platform/render/window.h"
 
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
-#include <epoxy/gl.h>
 #include <link.h>
+#endif
 
 #include <cstring>
 
+#include "platform/render/internal/gl_api.h"
 #include "platform/render/internal/gl_device.h"
 #include "platform/render/internal/window_events.h"
 #include "platform/render/screen.h"
@@ -17,6 +19,7 @@ namespace {
 // The GL driver libraries are loaded and unloaded behind SDL's back. Keeping them loaded until the
 // process ends lets leak checkers name them (their own allocations at exit are not ours).
 void PinDriverLibraries() {
+#ifndef __EMSCRIPTEN__
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void*) {
         const char* n = info->dlpi_name;
@@ -27,6 +30,7 @@ void PinDriverLibraries() {
         return 0;
       },
       nullptr);
+#endif
 }
 }  // namespace
 
@@ -44,9 +48,11 @@ bool Window::Open(const WindowConfig& config) {
     ownsVideo_ = true;
   }
   SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  // The browser offers OpenGL ES 3.0 (WebGL2); the desktop a 3.3 core context.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      internal::kGlEs ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, internal::kGlEs ? 0 : 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene draws into its own targets
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
@@ -69,7 +75,8 @@ bool Window::Open(const WindowConfig& config) {
   }
   SDL_GLContext ctx = SDL_GL_CreateContext(w);
   if (!ctx) {
-    Log::Errorf("Window: cannot create a GL 3.3 core context: %s", SDL_GetError());
+    Log::Errorf("Window: cannot create a %s context: %s", internal::kGlEs ? "WebGL2" : "GL 3.3 core",
+                SDL_GetError());
     SDL_DestroyWindow(w);
     if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     ownsVideo_ = false;

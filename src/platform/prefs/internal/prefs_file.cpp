@@ -26,6 +26,14 @@ constexpr const char* kCreateTable =
 // before a checkpoint; FULL would close that gap at the price of one fsync per Set.
 constexpr const char* kSynchronous = "PRAGMA synchronous=NORMAL";
 
+#ifdef __EMSCRIPTEN__
+// The browser's files live in memory and reach IndexedDB as whole files in one transaction after each
+// write: a WAL adds no safety there and would only grow what every save copies.
+constexpr const char* kJournalMode = "PRAGMA journal_mode=DELETE";
+#else
+constexpr const char* kJournalMode = "PRAGMA journal_mode=WAL";
+#endif
+
 // Another instance of the game may hold the write lock for a moment; waiting briefly beats failing.
 constexpr int kBusyTimeoutMs = 2000;
 
@@ -241,8 +249,8 @@ OpenResult OpenSettingsDb(const std::string& path, sqlite3** out) {
     if (existed) return OpenReadOnlyCopy(path, "SQLite could open it only read-only", out);
     return {OpenResult::kUnavailable, "a new file could be opened only read-only"};
   } else if (!memory &&
-             (rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) != SQLITE_OK) {
-    result = Failure(db, rc, existed, "switching to WAL");
+             (rc = sqlite3_exec(db, kJournalMode, nullptr, nullptr, nullptr)) != SQLITE_OK) {
+    result = Failure(db, rc, existed, "setting the journal mode");
   } else if ((rc = sqlite3_exec(db, kSynchronous, nullptr, nullptr, nullptr)) != SQLITE_OK) {
     result = Failure(db, rc, existed, "configuring");
   } else {

@@ -102,7 +102,7 @@ bool GlDevice::Create(bool headless, int msaaSamples) {
   ++generation_;
   instance_.reset(new GlDevice());
   instance_->headless = headless;
-  instance_->gles = !epoxy_is_desktop_gl();
+  instance_->gles = IsGlEs();
   GLint maxSamples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   instance_->msaa = std::max(1, std::min(msaaSamples, int(maxSamples)));

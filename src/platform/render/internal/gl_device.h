@@ -2,11 +2,11 @@
 // buffers, and the upload of meshes and textures. Lives from Window::Open to Window::Close.
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "platform/render/internal/gl_api.h"
 
 namespace zen {
 class Mesh;
