@@ -248,8 +248,7 @@ OpenResult OpenSettingsDb(const std::string& path, sqlite3** out) {
     sqlite3_close(db);
     if (existed) return OpenReadOnlyCopy(path, "SQLite could open it only read-only", out);
     return {OpenResult::kUnavailable, "a new file could be opened only read-only"};
-  } else if (!memory &&
-             (rc = sqlite3_exec(db, kJournalMode, nullptr, nullptr, nullptr)) != SQLITE_OK) {
+  } else if (!memory && (rc = sqlite3_exec(db, kJournalMode, nullptr, nullptr, nullptr)) != SQLITE_OK) {
     result = Failure(db, rc, existed, "setting the journal mode");
   } else if ((rc = sqlite3_exec(db, kSynchronous, nullptr, nullptr, nullptr)) != SQLITE_OK) {
     result = Failure(db, rc, existed, "configuring");
