@@ -14,7 +14,7 @@ PACKAGES=(
 )
 # ./web.sh: the browser build's compiler, and what fetching and preparing Debian's sources needs.
 if [ "${1:-}" = "--web" ]; then
-  PACKAGES+=(emscripten nodejs dpkg-dev tcl python3 ninja-build)
+  PACKAGES+=(emscripten nodejs dpkg-dev tcl python3 ninja-build chromium)
 fi
 
 missing=()
