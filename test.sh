@@ -25,6 +25,10 @@ fi
 cmake --build "$dir" -j"$jobs"
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# GoogleTest's TempDir() for the tests' own files: inside the build, so two checkouts (or the release and
+# sanitizer builds) tested on one machine never share /tmp/<name>.
+export TEST_TMPDIR="$PWD/$dir/test-tmp"
+rm -rf "$TEST_TMPDIR" && mkdir -p "$TEST_TMPDIR"
 ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 300
 
 if [ $sanitize -eq 0 ]; then
