@@ -242,7 +242,9 @@ async function main() {
   await tap('GoButton', s);
   s = await until('the battle', 10, (x) => x.flags && x.flags.isInGamePlay);
   const goTime = s.time;
-  await frames(90);
+  // A moment into the fight, before the small battle is decided (a slow software-drawn frame can step
+  // a tenth of a second, so frames do not count time here).
+  await until('the fight under way', 30, (x) => x.time >= goTime + 2.5 || (x.battle && x.battle.decided));
   await shot('04-battle.png');
 
   // 4. The battle is decided by the fight and the game-over screen shows.
