@@ -372,7 +372,7 @@ void MeleeEquipment::Equip(GameObject& root, const TroopDef& troop) {
     loop = root.AddComponent<PlayerBoxingView>();
   }
   if (!loop) loop = root.AddComponent<PlayerWeaponView>();
-  loop->minDistanceToAttack = ATTACK_DISTANCE;
+  loop->minDistanceToAttack = kind == "Boxing" ? BOXING_DISTANCE : ATTACK_DISTANCE;
 }
 
 void MeleeEquipment::Wire(GameObject& root, PlayerView& unit) {

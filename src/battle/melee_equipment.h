@@ -15,6 +15,9 @@ class MeleeEquipment {
   /// Reach of the templates' approach loops: the distance between target roots at which a unit
   /// stops and swings, matched to the length of its weapon and the lunge of its swing.
   static constexpr float ATTACK_DISTANCE = 2.2f;
+  /// A boxer's fists are shorter than a weapon: at 2.2 its punches miss an enemy that stands still
+  /// (a mage throwing), and neither side ever wins.
+  static constexpr float BOXING_DISTANCE = 1.8f;
 
   /// Whether `kind` is a close-combat kind armed here.
   static bool IsMelee(std::string_view kind);

@@ -27,14 +27,10 @@ std::vector<RangedDuel> AllDuels() {
     for (const char* melee : {"Swordsman", "Clubber", "Boxer", "ShieldBearer", "Pitchforker", "Berserker",
                               "Samurai", "MagicStickBearer"})
       d.push_back({ranged, melee});
-  // The mage stops 15 m from its enemy to throw; its lob (it lands some 8 m or more on) misses these
-  // two, which walk up to it, and flies over them once they stand at it: its attack takes no life.
-  // Against the boxer the duel also stalls (no side wins in 60 s): both boxers stand 2.1 m from the
-  // mages and swing every few seconds without their gloves reaching.
-  std::erase_if(d, [](const RangedDuel& x) {
-    const std::string pair = std::string(x.self) + "_" + x.enemy;
-    return pair == "Sorcerer_Boxer" || pair == "Sorcerer_Samurai";
-  });
+  // The mage stops 15 m from its enemy to throw; its lob (it lands some 8 m or more on) misses a
+  // samurai walking up to it and flies over it once it stands at the mage: its attack takes no life.
+  std::erase_if(
+      d, [](const RangedDuel& x) { return std::string(x.self) + "_" + x.enemy == "Sorcerer_Samurai"; });
   // The katana and the magic stick reach 2.2, farther than where the boar stops to strike (2):
   // both sides begin their strike within the same quarter second, and the katana's or the stick's
   // blow lands and kills before the boar's strike event, so the boar's attack takes no life.
