@@ -7,6 +7,7 @@
 #include "platform/app/automation.h"
 #include "platform/prefs/prefs.h"
 #include "platform/prefs/prefs_test_support.h"
+#include "platform/render/internal/gl_device.h"
 #include "platform/scene/log.h"
 
 namespace zen {
@@ -321,6 +322,28 @@ TEST_F(ApplicationRun, AScenarioThatDoesNotReachItsEndFailsAndSaysWhere) {
   }
   EXPECT_EQ(RunScenario(R"([{"wait": 0.1}, {"quit_now": true}, {"expect_quit": 1}])"), 0) << errors;
   EXPECT_EQ(RunScenario(R"([{"wait": 0.1}])", {"--seconds", "0.2"}), 0) << errors;
+}
+
+// A window whose frames the graphics device cannot draw is a failed run, never a silent one. The
+// device here loses its scene targets (their buffers are gone), as a phone's driver that cannot
+// make them does; the next frame cannot be drawn.
+TEST_F(ApplicationRun, AFrameTheDeviceCannotDrawFailsTheRun) {
+  Automation::RegisterStep("lose_scene_targets", [](const nlohmann::json&, StepContext& ctx) {
+    internal::GlDevice* d = internal::GlDevice::Get();
+    if (!d) {
+      ctx.error = "no graphics device";
+      return StepStatus::Failed;
+    }
+    d->sceneColorRb = d->sceneDepthRb = 0;
+    d->width = 0;  // made again in the next frame, without buffers
+    return StepStatus::Done;
+  });
+  const int code = RunScenario(R"([{"wait": 0.05}, {"lose_scene_targets": true}, {"wait": 0.5}])",
+                               {"--draw", "--size", "320x480"});
+  if (Has(errors, "no graphics device")) GTEST_SKIP() << "no GL context can be created here";
+  EXPECT_EQ(code, 1) << errors;
+  EXPECT_TRUE(Has(errors, "the graphics device cannot draw a 320x480 frame")) << errors;
+  EXPECT_TRUE(Log::Contains("the device cannot make a 320x480 scene target"));
 }
 
 TEST_F(ApplicationRun, AStateFileThatCannotBeWrittenFailsTheRun) {
