@@ -271,6 +271,7 @@ void RunMixed(double meleeStep) {
   std::vector<double> ms;
   ms.reserve(kFrames);
   const long long allocs0 = zen::bench::AllocationCount();
+  const long long bulletAllocs0 = zen::bench::BulletAllocationCount();
   zen::bench::TraceAllocations(true);
   for (int i = 0; i < kFrames; ++i)
     ms.push_back(zen::bench::Seconds([&] { field.world().Frame(kStep); }) * 1000);
@@ -280,6 +281,8 @@ void RunMixed(double meleeStep) {
   zen::bench::Report("battle.step_mixed_100v100.ms", step, "ms");
   zen::bench::Report("battle.step_mixed_100v100.ratio", meleeStep > 0 ? step / meleeStep : 0, "x");
   zen::bench::Report("battle.step_mixed_100v100.allocs_per_step", allocs, "allocs");
+  zen::bench::Report("battle.step_mixed_100v100.bullet_allocs_per_step",
+                     double(zen::bench::BulletAllocationCount() - bulletAllocs0) / kFrames, "allocs");
   zen::bench::Report("battle.step_mixed_100v100.alive_share",
                      double(field.Alive(true) + field.Alive(false)) / (2 * n), "");
 }

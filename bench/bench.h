@@ -31,6 +31,8 @@ double MedianSeconds(int runs, const std::function<void()>& fn);
 
 /// Heap allocations counted by the harness's operator new since the program started.
 long long AllocationCount();
+/// Allocations made by Bullet through its own allocator since the program started.
+long long BulletAllocationCount();
 
 /// With ZEN_BENCH_ALLOC_TRACE=FILE set, records the call stack of every allocation between
 /// TraceAllocations(true) and TraceAllocations(false) and appends them to FILE; otherwise nothing.

@@ -1,4 +1,5 @@
 // zentrilo-bench: runs the registered figures (all, or those whose name starts with --filter).
+#include <LinearMath/btAlignedAllocator.h>
 #include <dlfcn.h>
 #include <execinfo.h>
 
@@ -15,6 +16,13 @@
 
 namespace {
 std::atomic<long long> g_allocs{0};
+// Bullet allocates through its own allocator, not operator new: counted apart.
+std::atomic<long long> g_bulletAllocs{0};
+void* BulletAlloc(size_t n) {
+  g_bulletAllocs.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(n);
+}
+void BulletFree(void* p) { std::free(p); }
 
 // Allocation call stacks of a traced stretch (ZEN_BENCH_ALLOC_TRACE=FILE): written to FILE as
 // "count module+offset ..." lines, for addr2line, when the stretch ends.
@@ -80,6 +88,7 @@ double MedianSeconds(int runs, const std::function<void()>& fn) {
 }
 
 long long AllocationCount() { return g_allocs.load(std::memory_order_relaxed); }
+long long BulletAllocationCount() { return g_bulletAllocs.load(std::memory_order_relaxed); }
 
 void TraceAllocations(bool on) {
   static const char* file = std::getenv("ZEN_BENCH_ALLOC_TRACE");
@@ -114,6 +123,7 @@ void TraceAllocations(bool on) {
 }  // namespace zen::bench
 
 int main(int argc, char** argv) {
+  btAlignedAllocSetCustom(BulletAlloc, BulletFree);  // before any physics world exists
   std::string filter;
   bool list = false;
   for (int i = 1; i < argc; ++i) {

@@ -39,10 +39,17 @@ bool LevelOfDetail(const Component& c) {
 }
 
 /// Joints on a prop's object and colliders of its shape (its subtree down to other bodies).
+/// Buffers kept for their capacity: leaving and entering the world allocates nothing.
 template <typename F>
 void ForPropParts(Rigidbody& prop, F&& f) {
-  for (Joint* j : prop.gameObject().GetComponents<Joint>()) f(static_cast<Component&>(*j));
-  for (Collider* c : prop.gameObject().GetComponentsInChildren<Collider>(true)) {
+  static std::vector<Joint*> joints;
+  static std::vector<Collider*> colliders;
+  joints.clear();
+  colliders.clear();
+  prop.gameObject().GetComponents(joints);
+  for (Joint* j : joints) f(static_cast<Component&>(*j));
+  prop.gameObject().GetComponentsInChildren(colliders, true);
+  for (Collider* c : colliders) {
     const Rigidbody* owner = c->gameObject().GetComponentInParent<Rigidbody>();
     if (owner == &prop || !owner) f(static_cast<Component&>(*c));
   }
@@ -712,6 +719,7 @@ void Puppet::UpdateWorldPresence() {
 
 void Puppet::LeaveWorld() {
   inWorld_ = false;
+  propsOut_.reserve(props.size());
   // Joints before the bodies they join (a joint to a body that left would pin it to the world).
   propsOut_.clear();
   for (auto& r : props) {

@@ -39,17 +39,21 @@ void PuppetSystem::ApplyBudget() {
   if (budget_ < 0) return;
   int simulated = simulatedCount();
   if (simulated <= budget_) return;
-  scratch_.clear();
-  for (Puppet* p : puppets_)
-    if (!p->isAlive() && p->inWorld() && p->isSimulated() && !p->isFrozen()) scratch_.push_back(p);
-  // Those that have rested longest, then those dead longest; stable, so ties keep their order.
-  std::stable_sort(scratch_.begin(), scratch_.end(), [](const Puppet* a, const Puppet* b) {
-    if (a->restingTime() != b->restingTime()) return a->restingTime() > b->restingTime();
-    return a->deadTime() > b->deadTime();
+  ranked_.clear();
+  for (size_t i = 0; i < puppets_.size(); ++i)
+    if (Puppet* p = puppets_[i]; !p->isAlive() && p->inWorld() && p->isSimulated() && !p->isFrozen())
+      ranked_.emplace_back(int(i), p);
+  // Those that have rested longest, then those dead longest, ties in the system's order (a plain
+  // sort with the place as the last key: std::stable_sort takes a buffer from the heap).
+  std::sort(ranked_.begin(), ranked_.end(), [](const auto& a, const auto& b) {
+    if (a.second->restingTime() != b.second->restingTime())
+      return a.second->restingTime() > b.second->restingTime();
+    if (a.second->deadTime() != b.second->deadTime()) return a.second->deadTime() > b.second->deadTime();
+    return a.first < b.first;
   });
-  for (Puppet* p : scratch_) {
+  for (auto& entry : ranked_) {
     if (simulated <= budget_) break;
-    p->Freeze();
+    entry.second->Freeze();
     --simulated;
     ++budgetFreezes_;
   }

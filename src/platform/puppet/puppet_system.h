@@ -9,6 +9,7 @@
 // never refused) and brings back in one batch the puppets that asked to enter the world.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "platform/scene/world.h"
@@ -54,6 +55,7 @@ class PuppetSystem : public Subsystem {
   std::vector<Puppet*> puppets_;
   std::vector<Puppet*> entering_;
   std::vector<Puppet*> scratch_;
+  std::vector<std::pair<int, Puppet*>> ranked_;  // the budget's corpses with their places
   bool levelOfDetail_ = defaultLevelOfDetail;
   int budget_ = DEFAULT_BUDGET;
   int budgetFreezes_ = 0;

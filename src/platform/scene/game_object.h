@@ -63,6 +63,11 @@ class GameObject final : public Object {
   T* GetComponentInChildren(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  /// The same, appended to `out` (a caller's buffer allocates nothing once it has grown).
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    Collect(out, includeInactive);
+  }
   /// This object first, then its ancestors.
   template <class T>
   T* GetComponentInParent() const;
