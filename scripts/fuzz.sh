@@ -19,8 +19,9 @@ jobs=${FUZZ_JOBS:-2}
 dir=build-fuzz
 targets=(level environment troops deployment shop scenario settings)
 
+./scripts/install-deps.sh --fuzz
 if ! command -v clang++-14 >/dev/null 2>&1 && ! command -v clang++ >/dev/null 2>&1; then
-  echo "fuzz: clang is missing (scripts/install-deps.sh installs clang-14 and libclang-rt-14-dev)" >&2
+  echo "fuzz: clang is missing (scripts/install-deps.sh --fuzz installs clang-14 and libclang-rt-14-dev)" >&2
   exit 1
 fi
 cxx=$(command -v clang++-14 || command -v clang++)

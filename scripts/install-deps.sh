@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Zentrilo builds and runs with (--web: also the browser build's). Only
-# missing packages are installed.
+# Installs the Debian packages Zentrilo builds and runs with (--web: also the browser build's; --fuzz:
+# also the fuzzers' clang). Only missing packages are installed.
 set -euo pipefail
 
 PACKAGES=(
@@ -10,12 +10,16 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libegl-dev libegl-mesa0 libgl1-mesa-dri libgles-dev
   fonts-quicksand clang-format
-  clang-14 libclang-rt-14-dev
 )
-# ./web.sh: the browser build's compiler, and what fetching and preparing Debian's sources needs.
-if [ "${1:-}" = "--web" ]; then
-  PACKAGES+=(emscripten nodejs dpkg-dev tcl python3 ninja-build chromium)
-fi
+for option in "$@"; do
+  case "$option" in
+    # ./web.sh: the browser build's compiler, and what fetching and preparing Debian's sources needs.
+    --web) PACKAGES+=(emscripten nodejs dpkg-dev tcl python3 ninja-build chromium) ;;
+    # scripts/fuzz.sh: libFuzzer and the sanitizers' runtime come with Debian's clang.
+    --fuzz) PACKAGES+=(clang-14 libclang-rt-14-dev) ;;
+    *) echo "install-deps: unknown option $option (--web, --fuzz)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do
