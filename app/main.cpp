@@ -1,4 +1,5 @@
 // Zentrilo: parse the command line, build the application with the game scene, run it.
+// `zentrilo levels ...` runs the level bot (solve, check, report).
 // `--debug-scene KIND` opens the developers' debug scene with one opponent of that kind instead.
 #include <cstring>
 #include <iostream>
@@ -8,8 +9,12 @@
 #include "platform/app/application.h"
 #include "scene/debug_scene.h"
 #include "scene/game_scene.h"
+#include "scene/levels_command.h"
 
 int main(int argc, char** argv) {
+  zen::Application::RegisterCommand("levels", [](const std::vector<std::string>& args) {
+    return RunLevelsCommand(args, std::cout, std::cerr);
+  });
   std::vector<char*> args(argv, argv + argc);
   for (size_t i = 1; i < args.size(); ++i) {
     if (std::strcmp(args[i], "--debug-scene") != 0) continue;

@@ -33,11 +33,22 @@ int EnvironmentController::GetEnvironment() const {
   return e >= 0 && e < maxEnvironment ? e : 0;
 }
 
+int EnvironmentController::NextEnvironment(int current, int level, int maxEnvironment) {
+  if (level % 5 != 0) return current;
+  int e = current + 1;
+  if (e >= maxEnvironment) e = 0;
+  return e;
+}
+
+int EnvironmentController::EnvironmentOnReaching(int level, int maxEnvironment) {
+  int e = 0;
+  for (int l = 1; l <= level; ++l) e = NextEnvironment(e, l, maxEnvironment);
+  return e;
+}
+
 void EnvironmentController::GetNextEnvironment(int level) {
   if (level % 5 != 0) return;
-  int e = GetEnvironment() + 1;
-  if (e >= maxEnvironment) e = 0;
-  zen::Prefs::SetInt(ENVIRONMENT_KEY, e);
+  zen::Prefs::SetInt(ENVIRONMENT_KEY, NextEnvironment(GetEnvironment(), level, maxEnvironment));
 }
 
 void EnvironmentController::SetCameraColor() {

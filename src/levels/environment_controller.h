@@ -27,6 +27,10 @@ class EnvironmentController : public zen::Behaviour {
   int GetEnvironment() const;
   /// On levels that are multiples of 5, moves to the next environment (cycling).
   void GetNextEnvironment(int level);
+  /// The environment after `current` when `level` is reached (the rule of GetNextEnvironment).
+  static int NextEnvironment(int current, int level, int maxEnvironment);
+  /// The environment a player sees on first reaching `level` from a fresh start.
+  static int EnvironmentOnReaching(int level, int maxEnvironment);
   /// The night colour for environment 3, else the day colour, on the battle camera.
   void SetCameraColor();
 };

@@ -223,6 +223,15 @@ int Application::Loop() {
   return exitCode_;
 }
 
+void Application::RegisterCommand(std::string name, Command command) {
+  for (auto& c : commands_)
+    if (c.first == name) {
+      c.second = std::move(command);
+      return;
+    }
+  commands_.emplace_back(std::move(name), std::move(command));
+}
+
 int RunMain(int argc, char** argv) {
   std::string error;
   auto opts = ParseOptions(argc, argv, error);
@@ -236,6 +245,10 @@ int RunMain(int argc, char** argv) {
     std::cout << UsageText();
     return 0;
   }
+  if (!opts->command.empty())
+    for (const auto& [name, command] : Application::commands_)
+      if (opts->command[0] == name)
+        return command(std::vector<std::string>(opts->command.begin() + 1, opts->command.end()));
 #ifdef __EMSCRIPTEN__
   std::string dir = opts->dataDir.empty() ? std::string(web::kDataDir) : opts->dataDir;
 #else

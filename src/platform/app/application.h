@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/app/automation.h"
 #include "platform/app/options.h"
@@ -27,6 +28,11 @@ class Application {
 
   /// The game's scene builders, registered before Run (scene 0 is the game scene).
   static void RegisterScene(int index, World::SceneBuilder builder);
+
+  /// A command of the game's own ("levels solve 3"): given the words after its name, answers the exit
+  /// code. Run before the settings store opens, so it never touches the player's store.
+  using Command = std::function<int(const std::vector<std::string>& args)>;
+  static void RegisterCommand(std::string name, Command command);
 
   /// The scenario (JSON steps) that --demo plays when no --script is given; the game sets it
   /// while its scene is built.
@@ -69,6 +75,8 @@ class Application {
   static inline bool quit_ = false;
   static inline int exitCode_ = 0;
   static inline std::string demoScenario_;
+  static inline std::vector<std::pair<std::string, Command>> commands_;
+  friend int RunMain(int argc, char** argv);
 };
 
 /// The executable's entry: options, subcommands, then the game.

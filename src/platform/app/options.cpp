@@ -32,6 +32,7 @@ std::string UsageText() {
          "commands:\n"
          "  prefs list | get KEY | set KEY VALUE [--type int|float|string] | delete KEY | reset --yes\n"
          "  analytics list [--last N]\n"
+         "  levels solve [N...] | check [N...] | report   the level bot (zentrilo levels for its options)\n"
          "\n"
          "environment: ZENTRILO_DATA_DIR overrides the data directory; ZEN_ASSETS the assets folder.\n";
 }

@@ -1,0 +1,223 @@
+#include "scene/level_battles.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/battle_controller.h"
+#include "battle/player_view.h"
+#include "core/controller.h"
+#include "core/global_data.h"
+#include "levels/deploy_button_view.h"
+#include "levels/deployment_settings.h"
+#include "levels/draw_controller.h"
+#include "levels/environment_controller.h"
+#include "levels/level_controller.h"
+#include "levels/level_data.h"
+#include "levels/level_view.h"
+#include "levels/player_controller.h"
+#include "levels/troop_unlocks.h"
+#include "platform/audio/audio_system.h"
+#include "platform/canvas/button.h"
+#include "platform/canvas/event_system.h"
+#include "platform/canvas/rect_transform.h"
+#include "platform/input/input.h"
+#include "platform/input/input_feed.h"
+#include "platform/prefs/prefs.h"
+#include "platform/render/camera.h"
+#include "platform/render/screen.h"
+#include "platform/render/ui_draw_list.h"
+#include "platform/scene/random.h"
+#include "platform/scene/resources.h"
+#include "platform/scene/time.h"
+#include "scene/game_scene.h"
+#include "util/game_behaviour.h"
+
+namespace {
+
+// The game's window size: the pre-game camera and the deploy bar stand where a player sees them.
+constexpr int kScreenWidth = 540, kScreenHeight = 960;
+// Frames of the menu and the pre-game are the headless driver's.
+constexpr float kUiFrame = 1 / 60.f;
+
+Controller* Hub() { return Controller::self.get(); }
+
+bool Unlocked(const LevelController& levels, const DeployButtonView& b) {
+  return b.gameObject().activeInHierarchy() && !levels.IsLocked(b);
+}
+
+}  // namespace
+
+bool LevelSetup::Drawable(float x, float z) const {
+  const int i = int(std::floor((x - xMin) / GRID)), k = int(std::floor((z - zMin) / GRID));
+  if (i < 0 || k < 0 || i >= gridX || k >= gridZ) return false;
+  return drawable[size_t(k) * size_t(gridX) + size_t(i)];
+}
+
+LevelBattles::LevelBattles() { zen::Prefs::OpenInMemory(); }
+
+void LevelBattles::NewWorld() {
+  // Every battle in a world of its own: the engine's subsystems (physics, puppets, navigation,
+  // pools) start empty, so no battle sees what the one before left.
+  world_.reset();
+  Controller::self = nullptr;
+  world_ = std::make_unique<zen::World>();
+  world_->MakeCurrent();
+  world_->SetSceneBuilder(GAME_SCENE, BuildGameScene);
+  // A battle of the bot is heard by nobody; its sounds still run their course.
+  world_->GetOrAddSubsystem<zen::AudioSystem>().SetOutput(zen::AudioOutput::None);
+}
+
+LevelBattles::~LevelBattles() {
+  world_.reset();
+  Controller::self = nullptr;
+}
+
+void LevelBattles::Frame(float dt) {
+  world_->Frame(dt);
+  zen::UiDrawQueue::Clear();  // no renderer drains it
+  ++frames_;
+}
+
+bool LevelBattles::Press(const std::string& name) {
+  zen::EventSystem* es = zen::EventSystem::current();
+  if (!es) return false;
+  auto names = es->HittableButtons();
+  if (std::find(names.begin(), names.end(), name) == names.end()) return false;
+  for (zen::Button* b : zen::FindObjectsOfType<zen::Button>()) {
+    if (b->gameObject().name() != name) continue;
+    const zen::Vec2 c = b->GetComponent<zen::RectTransform>()->screenCenter();
+    zen::InputFeed::PointerDown(c.x, c.y);
+    Frame(kUiFrame);
+    zen::InputFeed::PointerUp(c.x, c.y);
+    Frame(kUiFrame);
+    return true;
+  }
+  return false;
+}
+
+std::string LevelBattles::Enter(int level, uint64_t seed) {
+  const DeploymentSettings& settings = DeploymentSettings::Get();
+  if (level < 0 || level >= settings.maxLevel)
+    return "no level " + std::to_string(level) + " (levels 0 to " + std::to_string(settings.maxLevel - 1) +
+           ")";
+  // A fresh player's store on reaching the level: its index, the troops play has unlocked, the
+  // scenery of that level.
+  zen::Prefs::OpenInMemory();
+  zen::Prefs::SetInt(LevelController::LEVEL_KEY, level);
+  for (int t : TroopUnlocks::UnlockedOnReaching(level))
+    zen::Prefs::SetInt(LevelController::ITEM_PREFIX + std::to_string(t + 1), 1);
+  zen::Prefs::SetInt(EnvironmentController::ENVIRONMENT_KEY,
+                     EnvironmentController::EnvironmentOnReaching(level, settings.maxEnvironment));
+  GlobalData::isInPreGame = GlobalData::isInGamePlay = GlobalData::isGameOver = false;
+  GlobalData::isInPause = GlobalData::isReviveTaken = GlobalData::isInPurchasePage = GlobalData::isToMove =
+      false;
+  LevelController::onRetry = false;
+  LevelController::lastLevelIndex = 0;
+  zen::Input::Reset();
+  zen::Time::Reset();
+  zen::Screen::SetSize(kScreenWidth, kScreenHeight);
+  zen::Random::InitState(seed);
+  NewWorld();
+  world_->LoadSceneImmediate(GAME_SCENE);
+  Frame(kUiFrame);
+  for (int i = 0; i < 12; ++i) Frame(kUiFrame);  // the menu settles (0.2 s)
+  if (!Press("PlayButton")) return "the play button cannot be pressed";
+  for (int i = 0; i < 18; ++i) Frame(kUiFrame);  // drawing is armed after 0.2 s
+  if (!GlobalData::isInPreGame) return "play did not start the pre-game";
+  Controller* hub = Hub();
+  if (!hub || !hub->levelController || !hub->levelController->currentLevelView)
+    return "the level template " + std::to_string(level) + " did not load (see the log)";
+  return {};
+}
+
+bool LevelBattles::Setup(int level, LevelSetup& out, std::string& error) {
+  error = Enter(level, 1);
+  if (!error.empty()) return false;
+  Controller* hub = Hub();
+  LevelController& levels = *hub->levelController;
+  DrawController& draw = *hub->drawController;
+  LevelSetup s;
+  s.level = level;
+  s.totalInk = draw.totalAvailableInk;
+  s.enemies = PlayerView::CountAlive(hub->playerController->opponentPlayerViews);
+  for (auto& b : levels.buttons)
+    if (b && Unlocked(levels, *b)) {
+      s.troops.push_back(b->index);
+      s.troopInk.push_back(b->maxInk);
+    }
+  if (s.troops.empty()) {
+    error = "no troop is unlocked on reaching level " + std::to_string(level);
+    return false;
+  }
+  s.xMin = std::min(draw.minXToDraw, -draw.minXToDraw);
+  s.xMax = -s.xMin;
+  s.zMin = std::min(draw.minZToDraw, draw.maxZToDraw);
+  s.zMax = std::max(draw.minZToDraw, draw.maxZToDraw);
+  s.minDistance = draw.minDistanceToDraw;
+  s.gridX = std::max(1, int(std::ceil((s.xMax - s.xMin) / LevelSetup::GRID)));
+  s.gridZ = std::max(1, int(std::ceil((s.zMax - s.zMin) / LevelSetup::GRID)));
+  s.drawable.assign(size_t(s.gridX) * size_t(s.gridZ), false);
+  const zen::Camera* cam = zen::Camera::main();
+  for (int k = 0; k < s.gridZ; ++k)
+    for (int i = 0; i < s.gridX; ++i) {
+      const zen::Vec3 ground{s.xMin + (float(i) + 0.5f) * LevelSetup::GRID, 0,
+                             s.zMin + (float(k) + 0.5f) * LevelSetup::GRID};
+      const zen::Vec3 at = cam ? cam->WorldToScreenPoint(ground) : zen::Vec3{-1, -1, -1};
+      const bool onScreen =
+          at.z > 0 && at.x >= 0 && at.y >= 0 && at.x < float(kScreenWidth) && at.y < float(kScreenHeight);
+      s.drawable[size_t(k) * size_t(s.gridX) + size_t(i)] =
+          onScreen && !GameBehaviour::IsPointerOverUIObject(draw.canvas.get(), {at.x, at.y});
+    }
+  LevelData data;
+  const std::string file = std::string(LevelData::PREFAB_PATH) + std::to_string(level) + ".json";
+  if (auto text = zen::Resources::LoadText(file); text && LevelData::Parse(*text, file, data))
+    s.title = data.title;
+  out = std::move(s);
+  return true;
+}
+
+BattleOutcome LevelBattles::Play(int level, const std::vector<DrawnStroke>& strokes, uint64_t seed,
+                                 double timeout) {
+  BattleOutcome out;
+  out.error = Enter(level, seed);
+  if (!out.error.empty()) return out;
+  Controller* hub = Hub();
+  PlayerController& players = *hub->playerController;
+  const zen::Camera* cam = zen::Camera::main();
+  for (const DrawnStroke& s : strokes) {
+    if (s.points.empty()) continue;
+    if (!Press("DeployButton_" + std::to_string(s.troop))) {
+      out.error = "the troop button " + std::to_string(s.troop) + " cannot be pressed";
+      return out;
+    }
+    zen::Vec3 at{};
+    for (size_t i = 0; i < s.points.size(); ++i) {
+      at = cam->WorldToScreenPoint({s.points[i].x, 0, s.points[i].y});
+      if (i == 0)
+        zen::InputFeed::PointerDown(at.x, at.y);
+      else
+        zen::InputFeed::PointerMove(at.x, at.y);
+      Frame(kUiFrame);
+    }
+    zen::InputFeed::PointerUp(at.x, at.y);
+    Frame(kUiFrame);
+  }
+  out.deployed = PlayerView::CountAlive(players.selfPlayers);
+  out.enemies = PlayerView::CountAlive(players.opponentPlayerViews);
+  out.ownAlive = out.deployed;
+  out.enemyAlive = out.enemies;
+  // Without a soldier there is no battle to start: the drawing lost.
+  if (out.deployed == 0) return out;
+  if (!Press("GoButton")) {
+    out.error = "the go button cannot be pressed";
+    return out;
+  }
+  const double start = zen::Time::timeAsDouble();
+  while (!GlobalData::isGameOver && zen::Time::timeAsDouble() - start < timeout) Frame(BATTLE_FRAME);
+  out.seconds = zen::Time::timeAsDouble() - start;
+  out.decided = GlobalData::isGameOver;
+  out.victory = out.decided && hub->battleController && hub->battleController->selfVictory;
+  out.ownAlive = PlayerView::CountAlive(players.selfPlayers);
+  out.enemyAlive = PlayerView::CountAlive(players.opponentPlayerViews);
+  return out;
+}

@@ -1,0 +1,430 @@
+#include "scene/level_solver.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace {
+
+using Rng = std::mt19937_64;
+constexpr float kPi = 3.14159265f;
+
+uint64_t Mix(uint64_t x) {  // splitmix64: nearby seeds give unrelated streams
+  x += 0x9e3779b97f4a7c15ull;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+  return x ^ (x >> 31);
+}
+
+float Uniform(Rng& rng, float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
+int UniformInt(Rng& rng, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+
+// The shapes a player draws: a line across the field, an arc, a block of rows drawn back and forth,
+// a column towards the enemy, a wedge.
+enum class Shape { Line, Arc, Block, Column, Wedge, Count };
+
+// A stroke before it meets the ink and the drawing area.
+struct StrokeSpec {
+  int slot = 0;  // index into LevelSetup::troops
+  Shape shape = Shape::Line;
+  float cx = 0, cz = 0, angle = 0, spacing = 0.8f;
+  int count = 1;
+  int rows = 2;
+};
+using DrawingSpec = std::vector<StrokeSpec>;
+
+// The path of a stroke with `n` points before clipping, centred on (cx, cz).
+std::vector<zen::Vec2> Path(const StrokeSpec& s, int n) {
+  std::vector<zen::Vec2> p;
+  const float c = std::cos(s.angle), sn = std::sin(s.angle);
+  auto put = [&](float u, float v) { p.push_back({s.cx + u * c - v * sn, s.cz + u * sn + v * c}); };
+  const float half = float(n - 1) * 0.5f;
+  switch (s.shape) {
+    case Shape::Line:
+      for (int i = 0; i < n; ++i) put((float(i) - half) * s.spacing, 0);
+      break;
+    case Shape::Column:
+      for (int i = 0; i < n; ++i) put(0, (float(i) - half) * s.spacing);
+      break;
+    case Shape::Arc: {
+      // Two fifths of a circle, bulging towards the enemy.
+      const float span = 0.8f * kPi, radius = std::max(1.f, float(n) * s.spacing / span);
+      for (int i = 0; i < n; ++i) {
+        const float a = n > 1 ? -span * 0.5f + span * float(i) / float(n - 1) : 0;
+        put(radius * std::sin(a), radius * (std::cos(a) - 1));
+      }
+      break;
+    }
+    case Shape::Block: {
+      const int rows = std::max(1, std::min(s.rows, n)), width = (n + rows - 1) / rows;
+      for (int i = 0; i < n; ++i) {
+        const int row = i / width, col = row % 2 ? width - 1 - i % width : i % width;
+        put((float(col) - float(width - 1) * 0.5f) * s.spacing,
+            (float(rows - 1) * 0.5f - float(row)) * s.spacing);
+      }
+      break;
+    }
+    default: {  // wedge: the tip towards the enemy, drawn from one wing's end to the other's
+      const int wing = n / 2;
+      for (int i = 0; i < n; ++i) {
+        const float k = float(i - wing);
+        put(k * s.spacing * 0.7f, -std::abs(k) * s.spacing * 0.7f);
+      }
+      break;
+    }
+  }
+  return p;
+}
+
+// The strokes a drawing spec gives on this level: clipped to the drawing area, only drawable points,
+// at least the drawing's spacing apart, within each button's ink and the level's total ink.
+std::vector<DrawnStroke> Render(const DrawingSpec& spec, const LevelSetup& setup) {
+  std::vector<int> ink = setup.troopInk;
+  int total = setup.totalInk;
+  std::vector<DrawnStroke> out;
+  const float gap = setup.minDistance * 1.1f + 0.02f;
+  for (const StrokeSpec& s : spec) {
+    if (total <= 0) break;
+    const size_t slot = size_t(std::clamp(s.slot, 0, int(setup.troops.size()) - 1));
+    const int n = std::min({s.count, ink[slot], total});
+    if (n <= 0) continue;
+    DrawnStroke stroke{setup.troops[slot], {}};
+    for (zen::Vec2 q : Path(s, n)) {
+      q.x = std::round(std::clamp(q.x, setup.xMin, setup.xMax) * 100) / 100;
+      q.y = std::round(std::clamp(q.y, setup.zMin, setup.zMax) * 100) / 100;
+      if (!setup.Drawable(q.x, q.y)) continue;
+      if (!stroke.points.empty()) {
+        const zen::Vec2 d{q.x - stroke.points.back().x, q.y - stroke.points.back().y};
+        if (std::sqrt(d.x * d.x + d.y * d.y) < gap) continue;
+      }
+      stroke.points.push_back(q);
+    }
+    if (stroke.points.empty()) continue;
+    ink[slot] -= int(stroke.points.size());
+    total -= int(stroke.points.size());
+    out.push_back(std::move(stroke));
+  }
+  return out;
+}
+
+StrokeSpec RandomStroke(Rng& rng, const LevelSetup& setup, int count) {
+  StrokeSpec s;
+  s.slot = UniformInt(rng, 0, int(setup.troops.size()) - 1);
+  s.shape = Shape(UniformInt(rng, 0, int(Shape::Count) - 1));
+  s.cx = Uniform(rng, setup.xMin * 0.7f, setup.xMax * 0.7f);
+  s.cz = Uniform(rng, setup.zMin, setup.zMax);
+  s.angle = Uniform(rng, -0.35f, 0.35f);
+  s.spacing = Uniform(rng, 0.6f, 1.4f);
+  s.rows = UniformInt(rng, 2, 4);
+  s.count = std::max(1, count);
+  return s;
+}
+
+// A player's drawing: one to four strokes of random troops and shapes, using 60 to 100 % of the ink.
+DrawingSpec RandomDrawing(Rng& rng, const LevelSetup& setup) {
+  const int strokes = UniformInt(rng, 1, 4);
+  int budget = std::max(1, int(std::lround(Uniform(rng, 0.6f, 1.f) * float(setup.totalInk))));
+  DrawingSpec d;
+  for (int k = 0; k < strokes && budget > 0; ++k) {
+    const int share = budget / (strokes - k);
+    const int n = k + 1 == strokes ? budget : std::max(1, int(std::lround(share * Uniform(rng, 0.7f, 1.3f))));
+    d.push_back(RandomStroke(rng, setup, std::min(n, budget)));
+    budget -= d.back().count;
+  }
+  return d;
+}
+
+// A drawing near `d`: one or two of its strokes moved, reshaped, given another troop or more ink.
+DrawingSpec Mutate(Rng& rng, const LevelSetup& setup, DrawingSpec d) {
+  const int changes = UniformInt(rng, 1, 2);
+  for (int c = 0; c < changes; ++c) {
+    if (d.empty()) d.push_back(RandomStroke(rng, setup, setup.totalInk));
+    StrokeSpec& s = d[size_t(UniformInt(rng, 0, int(d.size()) - 1))];
+    switch (UniformInt(rng, 0, 7)) {
+      case 0:
+        s.cx = std::clamp(s.cx + Uniform(rng, -2.5f, 2.5f), setup.xMin, setup.xMax);
+        s.cz = std::clamp(s.cz + Uniform(rng, -2.f, 2.f), setup.zMin, setup.zMax);
+        break;
+      case 1:
+        s.slot = UniformInt(rng, 0, int(setup.troops.size()) - 1);
+        break;
+      case 2:
+        s.shape = Shape(UniformInt(rng, 0, int(Shape::Count) - 1));
+        s.rows = UniformInt(rng, 2, 4);
+        break;
+      case 3:
+        s.spacing = std::clamp(s.spacing * Uniform(rng, 0.7f, 1.4f), 0.6f, 2.f);
+        break;
+      case 4:
+        s.angle = Uniform(rng, -0.5f, 0.5f);
+        break;
+      case 5:  // all the ink left
+        s.count += setup.totalInk;
+        break;
+      case 6:
+        if (d.size() < 5) d.push_back(RandomStroke(rng, setup, UniformInt(rng, 1, setup.totalInk)));
+        break;
+      default:
+        if (d.size() > 1) d.erase(d.begin() + UniformInt(rng, 0, int(d.size()) - 1));
+        break;
+    }
+  }
+  return d;
+}
+
+// How good an outcome is: wins above losses, then by the share of the own army left; a loss by the
+// share of the enemy killed.
+double Score(const BattleOutcome& o) {
+  if (!o.error.empty()) return -1;
+  const double own = o.deployed > 0 ? double(o.ownAlive) / o.deployed : 0;
+  if (o.victory) return 2 + own;
+  const double killed = o.enemies > 0 ? double(o.enemies - o.enemyAlive) / o.enemies : 0;
+  return killed + 0.1 * own;
+}
+
+// A finished battle as it crosses the pipe from a worker process.
+struct Record {
+  int index;
+  int decided, victory, deployed, ownAlive, enemies, enemyAlive;
+  double seconds;
+  char error[160];
+};
+
+Record ToRecord(int index, const BattleOutcome& o) {
+  Record r{};
+  r.index = index;
+  r.decided = o.decided;
+  r.victory = o.victory;
+  r.deployed = o.deployed;
+  r.ownAlive = o.ownAlive;
+  r.enemies = o.enemies;
+  r.enemyAlive = o.enemyAlive;
+  r.seconds = o.seconds;
+  std::snprintf(r.error, sizeof r.error, "%s", o.error.c_str());
+  return r;
+}
+
+BattleOutcome FromRecord(const Record& r) {
+  BattleOutcome o;
+  o.decided = r.decided;
+  o.victory = r.victory;
+  o.deployed = r.deployed;
+  o.ownAlive = r.ownAlive;
+  o.enemies = r.enemies;
+  o.enemyAlive = r.enemyAlive;
+  o.seconds = r.seconds;
+  o.error = r.error;
+  return o;
+}
+
+bool WriteAll(int fd, const void* data, size_t n) {
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= size_t(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<DrawnStroke> BadDrawing(const LevelSetup& setup) {
+  zen::Vec2 at{0, (setup.zMin + setup.zMax) * 0.5f};
+  // The middle may lie under the deploy bar; take the nearest drawable point on the centre line.
+  for (float dz = 0; dz < setup.zMax - setup.zMin; dz += LevelSetup::GRID) {
+    if (setup.Drawable(0, at.y + dz)) {
+      at.y += dz;
+      break;
+    }
+    if (setup.Drawable(0, at.y - dz)) {
+      at.y -= dz;
+      break;
+    }
+  }
+  return {DrawnStroke{setup.troops.empty() ? 0 : setup.troops[0], {at}}};
+}
+
+uint64_t LevelSolver::BattleSeed(int level) const {
+  return Mix(options_.seed * 1000003ull + uint64_t(level)) >> 11;  // fits the stored 53 bits
+}
+
+std::vector<BattleOutcome> LevelSolver::PlayAll(int level,
+                                                const std::vector<std::vector<DrawnStroke>>& drawings,
+                                                const std::vector<uint64_t>& seeds) {
+  const size_t n = drawings.size();
+  std::vector<BattleOutcome> out(n);
+  const int jobs = std::max(1, std::min(options_.jobs, int(n)));
+  if (jobs == 1) {
+    for (size_t i = 0; i < n; ++i) out[i] = battles_.Play(level, drawings[i], seeds[i]);
+    return out;
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::vector<pid_t> pids;
+  std::vector<int> fds;
+  for (int k = 0; k < jobs; ++k) {
+    int fd[2];
+    if (pipe(fd) != 0) break;
+    const pid_t pid = fork();
+    if (pid < 0) {
+      close(fd[0]);
+      close(fd[1]);
+      break;
+    }
+    if (pid == 0) {
+      close(fd[0]);
+      for (size_t i = size_t(k); i < n; i += size_t(jobs)) {
+        const Record r = ToRecord(int(i), battles_.Play(level, drawings[i], seeds[i]));
+        if (!WriteAll(fd[1], &r, sizeof r)) _exit(1);
+      }
+      _exit(0);
+    }
+    close(fd[1]);
+    pids.push_back(pid);
+    fds.push_back(fd[0]);
+  }
+  std::vector<bool> done(n, false);
+  for (int fd : fds) {
+    Record r;
+    size_t got = 0;
+    for (;;) {
+      const ssize_t m = read(fd, reinterpret_cast<char*>(&r) + got, sizeof r - got);
+      if (m < 0 && errno == EINTR) continue;
+      if (m <= 0) break;
+      got += size_t(m);
+      if (got == sizeof r) {
+        if (r.index >= 0 && size_t(r.index) < n) {
+          out[size_t(r.index)] = FromRecord(r);
+          done[size_t(r.index)] = true;
+        }
+        got = 0;
+      }
+    }
+    close(fd);
+  }
+  for (pid_t pid : pids) waitpid(pid, nullptr, 0);
+  // A worker that could not start or died leaves its battles to this process.
+  for (size_t i = 0; i < n; ++i)
+    if (!done[i]) out[i] = battles_.Play(level, drawings[i], seeds[i]);
+  return out;
+}
+
+LevelReport LevelSolver::Solve(int level) {
+  const auto t0 = std::chrono::steady_clock::now();
+  LevelReport rep;
+  rep.level = level;
+  if (!battles_.Setup(level, rep.setup, rep.error)) return rep;
+  const LevelSetup& setup = rep.setup;
+  Rng rng(Mix(options_.seed ^ (uint64_t(level) << 32)));
+  const uint64_t seed = BattleSeed(level);
+
+  struct Tried {
+    DrawingSpec spec;
+    std::vector<DrawnStroke> strokes;
+    BattleOutcome outcome;
+  };
+  std::vector<Tried> tried;
+  auto play = [&](std::vector<DrawingSpec> specs) {
+    std::vector<std::vector<DrawnStroke>> drawings;
+    for (const DrawingSpec& s : specs) drawings.push_back(Render(s, setup));
+    const std::vector<BattleOutcome> o = PlayAll(level, drawings, std::vector<uint64_t>(specs.size(), seed));
+    for (size_t i = 0; i < specs.size(); ++i) tried.push_back({specs[i], drawings[i], o[i]});
+    rep.battles += int(specs.size());
+  };
+
+  // The fixed sample: the same drawings for the same seed and level setup.
+  std::vector<DrawingSpec> samples;
+  for (int i = 0; i < options_.samples; ++i) samples.push_back(RandomDrawing(rng, setup));
+  play(samples);
+  for (const Tried& t : tried) rep.sampleWins += t.outcome.victory;
+
+  auto byScore = [](const Tried& a, const Tried& b) { return Score(a.outcome) > Score(b.outcome); };
+  auto anyWin = [&] {
+    return std::any_of(tried.begin(), tried.end(), [](const Tried& t) { return t.outcome.victory; });
+  };
+  // The search: mutants of the best drawings so far, a batch per round, until one wins.
+  const int batch = std::max(4, options_.jobs);
+  int round = 0;
+  while (!anyWin() && rep.battles - options_.samples < options_.searchBattles) {
+    std::vector<Tried> ranked = tried;
+    std::stable_sort(ranked.begin(), ranked.end(), byScore);
+    std::vector<DrawingSpec> next;
+    const int parents = std::min<int>(3, int(ranked.size()));
+    for (int i = 0; i < batch; ++i) {
+      // Mostly mutants of the three best; one in four a fresh drawing that uses all the ink.
+      if (parents == 0 || i % 4 == 3) {
+        DrawingSpec d = RandomDrawing(rng, setup);
+        d.back().count += setup.totalInk;
+        next.push_back(d);
+      } else {
+        next.push_back(Mutate(rng, setup, ranked[size_t(i % parents)].spec));
+      }
+    }
+    play(next);
+    ++round;
+    if (options_.verbose) {
+      std::vector<Tried> r = tried;
+      std::stable_sort(r.begin(), r.end(), byScore);
+      std::printf("  level %d round %d: best killed %d of %d, own %d of %d alive\n", level, round,
+                  r[0].outcome.enemies - r[0].outcome.enemyAlive, r[0].outcome.enemies, r[0].outcome.ownAlive,
+                  r[0].outcome.deployed);
+    }
+  }
+
+  std::stable_sort(tried.begin(), tried.end(), byScore);
+  rep.best = tried.empty() ? BattleOutcome{} : tried[0].outcome;
+  rep.solved = !tried.empty() && tried[0].outcome.victory;
+  if (rep.solved) {
+    // Prefer the winner that also wins on other seeds: one that wins by luck breaks at the first
+    // change to the fight.
+    std::vector<size_t> winners;
+    for (size_t i = 0; i < tried.size() && winners.size() < 3; ++i)
+      if (tried[i].outcome.victory) winners.push_back(i);
+    size_t chosen = winners[0];
+    if (options_.confirmSeeds > 0) {
+      std::vector<std::vector<DrawnStroke>> drawings;
+      std::vector<uint64_t> seeds;
+      for (size_t w : winners)
+        for (int k = 1; k <= options_.confirmSeeds; ++k) {
+          drawings.push_back(tried[w].strokes);
+          seeds.push_back(seed + uint64_t(k));
+        }
+      const std::vector<BattleOutcome> o = PlayAll(level, drawings, seeds);
+      rep.battles += int(o.size());
+      int bestWins = -1;
+      for (size_t i = 0; i < winners.size(); ++i) {
+        int wins = 0;
+        for (int k = 0; k < options_.confirmSeeds; ++k)
+          wins += o[i * size_t(options_.confirmSeeds) + size_t(k)].victory;
+        if (wins > bestWins) {
+          bestWins = wins;
+          chosen = winners[i];
+        }
+      }
+      rep.confirmWins = bestWins;
+    }
+    const Tried& t = tried[chosen];
+    rep.best = t.outcome;
+    LevelSolution& s = rep.solution;
+    s.level = level;
+    s.seed = seed;
+    s.strokes = t.strokes;
+    s.troops = setup.troops;
+    s.winShare = options_.samples > 0 ? double(rep.sampleWins) / options_.samples : -1;
+    s.samples = options_.samples;
+    s.ownAlive = t.outcome.ownAlive;
+    s.seconds = t.outcome.seconds;
+  }
+  rep.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return rep;
+}

@@ -1,0 +1,306 @@
+#include "scene/levels_command.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+#include <set>
+
+#include "battle/troop_roster_data.h"
+#include "levels/deployment_settings.h"
+#include "levels/level_solution.h"
+#include "levels/troop_unlocks.h"
+#include "platform/render/screen_capture.h"
+#include "platform/scene/data_reader.h"
+#include "platform/scene/resources.h"
+#include "scene/difficulty_chart.h"
+#include "scene/level_battles.h"
+#include "scene/level_solver.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zentrilo levels solve [N...] [--seed S] [--jobs J] [--samples K] [--search B] [--dry-run] "
+    "[--verbose]\n"
+    "       zentrilo levels check [N...] [--jobs J] [--solutions-only | --bad-only]\n"
+    "       zentrilo levels report [--out FILE]\n";
+
+struct Args {
+  std::vector<int> levels;
+  SolveOptions solve;
+  bool dryRun = false, solutions = true, bad = true;
+  std::string out = "docs/levels_difficulty.png";
+};
+
+bool Whole(const std::string& s, long long lo, long long hi, long long& v) {
+  if (s.empty() || s.size() > 18 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+  v = std::stoll(s);
+  return v >= lo && v <= hi;
+}
+
+// Parses the options after the verb; false with `error`.
+bool Parse(const std::string& verb, const std::vector<std::string>& a, Args& o, std::string& error) {
+  const int maxLevel = DeploymentSettings::Get().maxLevel;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const std::string& s = a[i];
+    long long v = 0;
+    auto value = [&](const char* name, long long lo, long long hi) {
+      if (i + 1 >= a.size() || !Whole(a[i + 1], lo, hi, v)) {
+        error = std::string(name) + " needs a whole number from " + std::to_string(lo) + " to " +
+                std::to_string(hi);
+        return false;
+      }
+      ++i;
+      return true;
+    };
+    if (verb == "solve" && s == "--seed") {
+      if (!value("--seed", 0, (1ll << 53) - 1)) return false;
+      o.solve.seed = uint64_t(v);
+    } else if ((verb == "solve" || verb == "check") && s == "--jobs") {
+      if (!value("--jobs", 1, 64)) return false;
+      o.solve.jobs = int(v);
+    } else if (verb == "solve" && s == "--samples") {
+      if (!value("--samples", 0, 1000)) return false;
+      o.solve.samples = int(v);
+    } else if (verb == "solve" && s == "--search") {
+      if (!value("--search", 0, 100000)) return false;
+      o.solve.searchBattles = int(v);
+    } else if (verb == "solve" && s == "--dry-run") {
+      o.dryRun = true;
+    } else if (verb == "solve" && s == "--verbose") {
+      o.solve.verbose = true;
+    } else if (verb == "check" && s == "--solutions-only") {
+      o.bad = false;
+    } else if (verb == "check" && s == "--bad-only") {
+      o.solutions = false;
+    } else if (verb == "report" && s == "--out") {
+      if (i + 1 >= a.size() || a[i + 1].empty()) {
+        error = "--out needs a file";
+        return false;
+      }
+      o.out = a[++i];
+    } else if (verb != "report" && Whole(s, 0, maxLevel - 1, v)) {
+      o.levels.push_back(int(v));
+    } else {
+      error = "unknown argument " + s + " (levels are 0 to " + std::to_string(maxLevel - 1) + ")";
+      return false;
+    }
+  }
+  if (!o.solutions && !o.bad) {
+    error = "--solutions-only and --bad-only exclude each other";
+    return false;
+  }
+  if (o.levels.empty())
+    for (int l = 0; l < maxLevel; ++l) o.levels.push_back(l);
+  return true;
+}
+
+std::string SolutionFile(int level) {
+  return zen::Resources::AssetsRoot() + "/" + LevelSolution::PathOf(level);
+}
+
+// The stored solution of `level`; false with `error` when it is missing or bad.
+bool LoadSolution(int level, LevelSolution& s, std::string& error) {
+  const std::string rel = LevelSolution::PathOf(level);
+  auto text = zen::ReadTextFile(SolutionFile(level), error);
+  if (!text) {
+    error = rel + ": no stored solution (zentrilo levels solve " + std::to_string(level) + " stores one)";
+    return false;
+  }
+  // Parse logs the field that is wrong.
+  if (!LevelSolution::Parse(*text, rel, int(TroopRosterData::Get().troops.size()), s)) {
+    error = rel + ": not a valid solution (the log line above names the field)";
+    return false;
+  }
+  if (s.level != level) {
+    error = rel + ": level: is " + std::to_string(s.level) + ", not " + std::to_string(level);
+    return false;
+  }
+  return true;
+}
+
+std::string Describe(const BattleOutcome& o) {
+  if (!o.error.empty()) return "not played: " + o.error;
+  char b[160];
+  std::snprintf(b, sizeof b, "%s after %.1f s: own %d of %d alive, enemy %d of %d",
+                o.victory ? "victory" : (o.decided ? "defeat" : "undecided"), o.seconds, o.ownAlive,
+                o.deployed, o.enemyAlive, o.enemies);
+  return b;
+}
+
+int Solve(const Args& a, std::ostream& out, std::ostream& err) {
+  LevelBattles battles;
+  LevelSolver solver(battles, a.solve);
+  const auto t0 = std::chrono::steady_clock::now();
+  int solved = 0, failed = 0;
+  for (int level : a.levels) {
+    LevelReport r = solver.Solve(level);
+    if (!r.error.empty()) {
+      err << "level " << level << ": " << r.error << "\n";
+      ++failed;
+      continue;
+    }
+    char line[400];
+    std::string troops;
+    for (int t : r.setup.troops)
+      troops += (troops.empty() ? "" : ",") + TroopRosterData::Get().troops[size_t(t)].name;
+    std::snprintf(line, sizeof line,
+                  "level %2d %-18s ink %2d vs %2d [%s]: %s in %d battles, %d of %d samples win; %s; %.1f s",
+                  level, ("\"" + r.setup.title + "\"").c_str(), r.setup.totalInk, r.setup.enemies,
+                  troops.c_str(), r.solved ? "solved" : "NOT SOLVED", r.battles, r.sampleWins,
+                  a.solve.samples,
+                  (Describe(r.best) + (r.solved ? ", " + std::to_string(r.confirmWins) + "/" +
+                                                      std::to_string(a.solve.confirmSeeds) + " other seeds"
+                                                : ""))
+                      .c_str(),
+                  r.wallSeconds);
+    out << line << "\n" << std::flush;
+    if (!r.solved) {
+      ++failed;
+      continue;
+    }
+    ++solved;
+    if (a.dryRun) continue;
+    std::ofstream f(SolutionFile(level), std::ios::binary | std::ios::trunc);
+    f << r.solution.ToJson();
+    if (!f.good()) {
+      err << SolutionFile(level) << ": cannot be written\n";
+      return 1;
+    }
+  }
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  out << "solved " << solved << " of " << a.levels.size() << " levels in " << s << " s (" << battles.frames()
+      << " frames in this process)\n";
+  return failed == 0 ? 0 : 1;
+}
+
+int Check(const Args& a, std::ostream& out, std::ostream& err) {
+  LevelBattles battles;
+  SolveOptions options;
+  options.jobs = a.solve.jobs;
+  LevelSolver solver(battles, options);
+  int failures = 0;
+  // Every drawing first, so that the jobs share one batch.
+  std::vector<int> levels;
+  std::vector<std::vector<DrawnStroke>> drawings;
+  std::vector<uint64_t> seeds;
+  std::vector<std::string> what;
+  std::vector<bool> mustWin;
+  for (int level : a.levels) {
+    if (a.solutions) {
+      LevelSolution s;
+      std::string error;
+      if (!LoadSolution(level, s, error)) {
+        err << "FAIL level " << level << ": " << error << "\n";
+        ++failures;
+      } else {
+        // A drawing with a troop the player does not have yet proves nothing.
+        const std::vector<int> unlocked = TroopUnlocks::UnlockedOnReaching(level);
+        const std::set<int> have(unlocked.begin(), unlocked.end());
+        bool ok = true;
+        for (const DrawnStroke& st : s.strokes)
+          if (!have.count(st.troop)) {
+            err << "FAIL level " << level << ": the stored solution draws troop " << st.troop
+                << ", which is not unlocked on reaching the level\n";
+            ok = false;
+          }
+        if (!ok) {
+          ++failures;
+        } else {
+          levels.push_back(level);
+          drawings.push_back(s.strokes);
+          seeds.push_back(s.seed);
+          what.push_back("stored solution");
+          mustWin.push_back(true);
+        }
+      }
+    }
+    if (a.bad && level >= BAD_FROM) {
+      LevelSetup setup;
+      std::string error;
+      if (!battles.Setup(level, setup, error)) {
+        err << "FAIL level " << level << ": " << error << "\n";
+        ++failures;
+        continue;
+      }
+      levels.push_back(level);
+      drawings.push_back(BadDrawing(setup));
+      seeds.push_back(solver.BattleSeed(level));
+      what.push_back("one soldier of the first troop");
+      mustWin.push_back(false);
+    }
+  }
+  // Battles of different levels in one batch: PlayAll takes one level, so batch per level.
+  for (size_t i = 0; i < levels.size();) {
+    size_t j = i;
+    while (j < levels.size() && levels[j] == levels[i]) ++j;
+    std::vector<std::vector<DrawnStroke>> d(drawings.begin() + long(i), drawings.begin() + long(j));
+    std::vector<uint64_t> sd(seeds.begin() + long(i), seeds.begin() + long(j));
+    const std::vector<BattleOutcome> o = solver.PlayAll(levels[i], d, sd);
+    for (size_t k = i; k < j; ++k) {
+      const BattleOutcome& r = o[k - i];
+      const bool ok = r.error.empty() && r.victory == mustWin[k];
+      (ok ? out : err) << (ok ? "ok   " : "FAIL ") << "level " << levels[k] << ", " << what[k] << " ("
+                       << (mustWin[k] ? "must win" : "must lose") << "): " << Describe(r) << "\n";
+      if (!ok) ++failures;
+    }
+    i = j;
+  }
+  out << (failures ? "levels check: " + std::to_string(failures) + " failed"
+                   : std::string("levels check: all passed"))
+      << " (" << battles.frames() << " frames in this process)\n";
+  return failures ? 1 : 0;
+}
+
+int Report(const Args& a, std::ostream& out, std::ostream& err) {
+  const int maxLevel = DeploymentSettings::Get().maxLevel;
+  const TroopRosterData& roster = TroopRosterData::Get();
+  std::vector<DifficultyPoint> points;
+  int missing = 0;
+  for (int level = 0; level < maxLevel; ++level) {
+    DifficultyPoint p;
+    p.level = level;
+    LevelSolution s;
+    std::string error;
+    if (LoadSolution(level, s, error)) {
+      p.solved = true;
+      p.winShare = s.winShare;
+    } else {
+      err << "level " << level << ": " << error << "\n";
+      ++missing;
+    }
+    for (size_t t = 0; t < roster.troops.size(); ++t)
+      if (level > 0 && TroopUnlocks::FirstLevelWith(int(t), maxLevel) == level)
+        p.introduces.push_back(roster.troops[t].name);
+    points.push_back(p);
+  }
+  constexpr int kWidth = 1400, kHeight = 620;
+  const std::vector<uint8_t> rgb = DrawDifficultyChart(points, kWidth, kHeight);
+  const std::vector<uint8_t> png = zen::ScreenCapture::EncodePng(kWidth, kHeight, 3, rgb.data());
+  std::ofstream f(a.out, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  if (png.empty() || !f.good()) {
+    err << a.out << ": cannot be written\n";
+    return 1;
+  }
+  out << "wrote " << a.out << " (" << maxLevel << " levels, " << missing << " without a solution)\n";
+  return 0;
+}
+
+}  // namespace
+
+int RunLevelsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty() || (args[0] != "solve" && args[0] != "check" && args[0] != "report")) {
+    err << kUsage;
+    return 2;
+  }
+  Args a;
+  std::string error;
+  if (!Parse(args[0], std::vector<std::string>(args.begin() + 1, args.end()), a, error)) {
+    err << "zentrilo levels " << args[0] << ": " << error << "\n" << kUsage;
+    return 2;
+  }
+  if (args[0] == "solve") return Solve(a, out, err);
+  if (args[0] == "check") return Check(a, out, err);
+  return Report(a, out, err);
+}
