@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "levels/deployment_settings.h"
 #include "levels/level_data.h"
 #include "platform/scene/data_reader.h"
 
@@ -36,6 +37,8 @@ bool LevelSolution::Parse(std::string_view text, std::string_view fileName, int 
       !r.Int(j, "ownAlive", s.ownAlive, 0, MAX_POINTS) || !r.Double(j, "seconds", s.seconds, 0, 86400))
     return false;
   s.seed = uint64_t(seed);
+  // Points the drawing moves onto the field's edge at most; beyond the field they are a typo.
+  const double reach = DeploymentSettings::Get().fieldHalfSize;
   int points = 0;
   for (size_t i = 0; i < strokes->size(); ++i) {
     const std::string field = "strokes[" + std::to_string(i) + "]";
@@ -45,7 +48,7 @@ bool LevelSolution::Parse(std::string_view text, std::string_view fileName, int 
     DrawnStroke stroke;
     if (!sr.Known(e, {"troop", "points"}) || !sr.Require(e, "troop") ||
         !sr.Int(e, "troop", stroke.troop, 0, troopCount - 1) || !sr.Require(e, "points") ||
-        !sr.Points(e, "points", stroke.points, MAX_REACH, MAX_POINTS))
+        !sr.Points(e, "points", stroke.points, reach, MAX_POINTS))
       return false;
     if (stroke.points.empty()) return sr.Fail("points", "must not be empty");
     points += int(stroke.points.size());

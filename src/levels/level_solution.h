@@ -22,8 +22,6 @@ struct LevelSolution {
   /// More strokes than this no player draws; more points than the level's army never fit its ink.
   static constexpr int MAX_STROKES = 64;
   static constexpr int MAX_POINTS = 500;
-  /// Points lie on the field; farther than this from its centre a point is a typo.
-  static constexpr double MAX_REACH = 100;
 
   int level = 0;
   uint64_t seed = 1;
@@ -39,8 +37,8 @@ struct LevelSolution {
 
   /// Relative resource path of level `level`'s solution ("Prefabs/Levels/3.solution.json").
   static std::string PathOf(int level);
-  /// Parses a solution; troop indices must be below `troopCount`. False with one error line naming
-  /// the file and the field.
+  /// Parses a solution; troop indices must be below `troopCount`, points on the battlefield. False with one
+  /// error line naming the file and the field.
   static bool Parse(std::string_view text, std::string_view fileName, int troopCount, LevelSolution& out);
   /// The JSON text, points to the centimetre (what the bot plays is what it stores).
   std::string ToJson() const;

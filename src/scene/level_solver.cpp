@@ -258,14 +258,12 @@ uint64_t LevelSolver::BattleSeed(int level) const {
   return Mix(options_.seed * 1000003ull + uint64_t(level)) >> 11;  // fits the stored 53 bits
 }
 
-std::vector<BattleOutcome> LevelSolver::PlayAll(int level,
-                                                const std::vector<std::vector<DrawnStroke>>& drawings,
-                                                const std::vector<uint64_t>& seeds) {
-  const size_t n = drawings.size();
+std::vector<BattleOutcome> LevelSolver::PlayAll(const std::vector<Battle>& list) {
+  const size_t n = list.size();
   std::vector<BattleOutcome> out(n);
   const int jobs = std::max(1, std::min(options_.jobs, int(n)));
   if (jobs == 1) {
-    for (size_t i = 0; i < n; ++i) out[i] = battles_.Play(level, drawings[i], seeds[i]);
+    for (size_t i = 0; i < n; ++i) out[i] = battles_.Play(list[i].level, list[i].strokes, list[i].seed);
     return out;
   }
   std::fflush(stdout);
@@ -284,7 +282,7 @@ std::vector<BattleOutcome> LevelSolver::PlayAll(int level,
     if (pid == 0) {
       close(fd[0]);
       for (size_t i = size_t(k); i < n; i += size_t(jobs)) {
-        const Record r = ToRecord(int(i), battles_.Play(level, drawings[i], seeds[i]));
+        const Record r = ToRecord(int(i), battles_.Play(list[i].level, list[i].strokes, list[i].seed));
         if (!WriteAll(fd[1], &r, sizeof r)) _exit(1);
       }
       _exit(0);
@@ -315,7 +313,7 @@ std::vector<BattleOutcome> LevelSolver::PlayAll(int level,
   for (pid_t pid : pids) waitpid(pid, nullptr, 0);
   // A worker that could not start or died leaves its battles to this process.
   for (size_t i = 0; i < n; ++i)
-    if (!done[i]) out[i] = battles_.Play(level, drawings[i], seeds[i]);
+    if (!done[i]) out[i] = battles_.Play(list[i].level, list[i].strokes, list[i].seed);
   return out;
 }
 
@@ -335,10 +333,10 @@ LevelReport LevelSolver::Solve(int level) {
   };
   std::vector<Tried> tried;
   auto play = [&](std::vector<DrawingSpec> specs) {
-    std::vector<std::vector<DrawnStroke>> drawings;
-    for (const DrawingSpec& s : specs) drawings.push_back(Render(s, setup));
-    const std::vector<BattleOutcome> o = PlayAll(level, drawings, std::vector<uint64_t>(specs.size(), seed));
-    for (size_t i = 0; i < specs.size(); ++i) tried.push_back({specs[i], drawings[i], o[i]});
+    std::vector<Battle> list;
+    for (const DrawingSpec& s : specs) list.push_back({level, Render(s, setup), seed});
+    const std::vector<BattleOutcome> o = PlayAll(list);
+    for (size_t i = 0; i < specs.size(); ++i) tried.push_back({specs[i], list[i].strokes, o[i]});
     rep.battles += int(specs.size());
   };
 
@@ -388,18 +386,15 @@ LevelReport LevelSolver::Solve(int level) {
     // Prefer the winner that also wins on other seeds: one that wins by luck breaks at the first
     // change to the fight.
     std::vector<size_t> winners;
-    for (size_t i = 0; i < tried.size() && winners.size() < 3; ++i)
+    for (size_t i = 0; i < tried.size() && winners.size() < 2; ++i)
       if (tried[i].outcome.victory) winners.push_back(i);
     size_t chosen = winners[0];
     if (options_.confirmSeeds > 0) {
-      std::vector<std::vector<DrawnStroke>> drawings;
-      std::vector<uint64_t> seeds;
+      std::vector<Battle> list;
       for (size_t w : winners)
-        for (int k = 1; k <= options_.confirmSeeds; ++k) {
-          drawings.push_back(tried[w].strokes);
-          seeds.push_back(seed + uint64_t(k));
-        }
-      const std::vector<BattleOutcome> o = PlayAll(level, drawings, seeds);
+        for (int k = 1; k <= options_.confirmSeeds; ++k)
+          list.push_back({level, tried[w].strokes, seed + uint64_t(k)});
+      const std::vector<BattleOutcome> o = PlayAll(list);
       rep.battles += int(o.size());
       int bestWins = -1;
       for (size_t i = 0; i < winners.size(); ++i) {

@@ -47,9 +47,14 @@ class LevelSolver {
   LevelReport Solve(int level);
   /// The seed of the battles played on `level`.
   uint64_t BattleSeed(int level) const;
-  /// Plays each drawing on `level` with its seed; in `jobs` forked processes when jobs > 1.
-  std::vector<BattleOutcome> PlayAll(int level, const std::vector<std::vector<DrawnStroke>>& drawings,
-                                     const std::vector<uint64_t>& seeds);
+  /// One battle to play: a drawing on a level with a seed.
+  struct Battle {
+    int level = 0;
+    std::vector<DrawnStroke> strokes;
+    uint64_t seed = 1;
+  };
+  /// Plays every battle; in `jobs` forked processes when jobs > 1. Outcomes in the same order.
+  std::vector<BattleOutcome> PlayAll(const std::vector<Battle>& battles);
 
  private:
   LevelBattles& battles_;

@@ -180,10 +180,8 @@ int Check(const Args& a, std::ostream& out, std::ostream& err) {
   options.jobs = a.solve.jobs;
   LevelSolver solver(battles, options);
   int failures = 0;
-  // Every drawing first, so that the jobs share one batch.
-  std::vector<int> levels;
-  std::vector<std::vector<DrawnStroke>> drawings;
-  std::vector<uint64_t> seeds;
+  // Every drawing first, so that the jobs share one batch (the longest battles spread over them).
+  std::vector<LevelSolver::Battle> list;
   std::vector<std::string> what;
   std::vector<bool> mustWin;
   for (int level : a.levels) {
@@ -207,9 +205,7 @@ int Check(const Args& a, std::ostream& out, std::ostream& err) {
         if (!ok) {
           ++failures;
         } else {
-          levels.push_back(level);
-          drawings.push_back(s.strokes);
-          seeds.push_back(s.seed);
+          list.push_back({level, s.strokes, s.seed});
           what.push_back("stored solution");
           mustWin.push_back(true);
         }
@@ -223,28 +219,18 @@ int Check(const Args& a, std::ostream& out, std::ostream& err) {
         ++failures;
         continue;
       }
-      levels.push_back(level);
-      drawings.push_back(BadDrawing(setup));
-      seeds.push_back(solver.BattleSeed(level));
+      list.push_back({level, BadDrawing(setup), solver.BattleSeed(level)});
       what.push_back("one soldier of the first troop");
       mustWin.push_back(false);
     }
   }
-  // Battles of different levels in one batch: PlayAll takes one level, so batch per level.
-  for (size_t i = 0; i < levels.size();) {
-    size_t j = i;
-    while (j < levels.size() && levels[j] == levels[i]) ++j;
-    std::vector<std::vector<DrawnStroke>> d(drawings.begin() + long(i), drawings.begin() + long(j));
-    std::vector<uint64_t> sd(seeds.begin() + long(i), seeds.begin() + long(j));
-    const std::vector<BattleOutcome> o = solver.PlayAll(levels[i], d, sd);
-    for (size_t k = i; k < j; ++k) {
-      const BattleOutcome& r = o[k - i];
-      const bool ok = r.error.empty() && r.victory == mustWin[k];
-      (ok ? out : err) << (ok ? "ok   " : "FAIL ") << "level " << levels[k] << ", " << what[k] << " ("
-                       << (mustWin[k] ? "must win" : "must lose") << "): " << Describe(r) << "\n";
-      if (!ok) ++failures;
-    }
-    i = j;
+  const std::vector<BattleOutcome> o = solver.PlayAll(list);
+  for (size_t k = 0; k < list.size(); ++k) {
+    const BattleOutcome& r = o[k];
+    const bool ok = r.error.empty() && r.victory == mustWin[k];
+    (ok ? out : err) << (ok ? "ok   " : "FAIL ") << "level " << list[k].level << ", " << what[k] << " ("
+                     << (mustWin[k] ? "must win" : "must lose") << "): " << Describe(r) << "\n";
+    if (!ok) ++failures;
   }
   out << (failures ? "levels check: " + std::to_string(failures) + " failed"
                    : std::string("levels check: all passed"))

@@ -1,0 +1,178 @@
+// The level bot's parts: the stored solution's data checks, the unlock and scenery rules it reads,
+// and its battles, which must give the same outcome for the same drawing and seed in any order.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "battle/troop_roster_data.h"
+#include "levels/deployment_settings.h"
+#include "levels/environment_controller.h"
+#include "levels/level_solution.h"
+#include "levels/troop_unlocks.h"
+#include "platform/prefs/prefs.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/log.h"
+#include "platform/scene/world.h"
+#include "scene/level_battles.h"
+#include "scene/level_solver.h"
+
+namespace {
+
+int Troops() { return int(TroopRosterData::Get().troops.size()); }
+
+}  // namespace
+
+TEST(LevelSolutionTest, StoredTextReadsBackAsTheSameDrawing) {
+  LevelSolution s;
+  s.level = 7;
+  s.seed = (uint64_t(1) << 53) - 3;
+  s.troops = {0, 1, 2};
+  s.winShare = 0.3125;
+  s.samples = 16;
+  s.ownAlive = 4;
+  s.seconds = 31.25;
+  s.strokes = {{2, {{-3.14159f, -6.5f}, {-2.2f, -6.5f}}}, {0, {{4.005f, -1}}}};
+  LevelSolution back;
+  ASSERT_TRUE(LevelSolution::Parse(s.ToJson(), "7.solution.json", Troops(), back)) << s.ToJson();
+  EXPECT_EQ(back.level, 7);
+  EXPECT_EQ(back.seed, s.seed) << "seeds keep every bit up to 2^53";
+  EXPECT_EQ(back.troops, s.troops);
+  EXPECT_DOUBLE_EQ(back.winShare, 0.313);
+  ASSERT_EQ(back.strokes.size(), 2u);
+  EXPECT_EQ(back.strokes[0].troop, 2);
+  // Points are stored to the centimetre: what the bot plays must be what it stores.
+  EXPECT_FLOAT_EQ(back.strokes[0].points[0].x, -3.14f);
+  EXPECT_FLOAT_EQ(back.strokes[1].points[0].x, 4.01f);
+  EXPECT_EQ(back.PointCount(), 3);
+  EXPECT_EQ(LevelSolution::PathOf(12), "Prefabs/Levels/12.solution.json");
+}
+
+TEST(LevelSolutionTest, BadDataNamesTheFileAndTheField) {
+  const std::string far = std::to_string(DeploymentSettings::Get().fieldHalfSize + 1);
+  const std::string tooMany = std::to_string(Troops());
+  std::string manyPoints;
+  for (int i = 0; i <= LevelSolution::MAX_POINTS; ++i) manyPoints += (i ? ",[0,-1]" : "[0,-1]");
+  struct Case {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {R"([1])", "s.json: not a JSON object"},
+      {R"({"seed": 1, "strokes": [{"troop": 0, "points": [[0, -1]]}]})", "s.json: level: is missing"},
+      {R"({"level": -1, "seed": 1, "strokes": [{"troop": 0, "points": [[0, -1]]}]})", "s.json: level"},
+      {R"({"level": 1, "seed": -5, "strokes": [{"troop": 0, "points": [[0, -1]]}]})", "s.json: seed"},
+      {R"({"level": 1, "seed": 1e300, "strokes": [{"troop": 0, "points": [[0, -1]]}]})", "s.json: seed"},
+      {R"({"level": 1, "seed": 1, "strokes": []})", "s.json: strokes: must not be empty"},
+      {R"({"level": 1, "seed": 1, "strokes": [{"troop": )" + tooMany + R"(, "points": [[0, -1]]}]})",
+       "s.json: strokes[0].troop"},
+      {R"({"level": 1, "seed": 1, "strokes": [{"troop": 0, "points": [[)" + far + R"(, -1]]}]})",
+       "s.json: strokes[0].points[0]"},
+      {R"({"level": 1, "seed": 1, "strokes": [{"troop": 0, "points": []}]})",
+       "s.json: strokes[0].points: must not be empty"},
+      {R"({"level": 1, "seed": 1, "strokes": [{"troop": 0, "points": [)" + manyPoints + "]}]}",
+       "s.json: strokes[0].points"},
+      {R"({"level": 1, "seed": 1, "strokes": [{"troop": 0, "points": [[0, -1]], "size": 2}]})",
+       "s.json: strokes[0].size"},
+      {R"({"level": 1, "seed": 1, "winShare": 1.5, "strokes": [{"troop": 0, "points": [[0, -1]]}]})",
+       "s.json: winShare"},
+      {R"({"level": 1, "seed": 1, "troops": [0, "x"], "strokes": [{"troop": 0, "points": [[0, -1]]}]})",
+       "s.json: troops[1]"},
+  };
+  zen::Log::SetEcho(false);
+  for (const Case& c : cases) {
+    LevelSolution s;
+    s.level = 99;
+    EXPECT_FALSE(LevelSolution::Parse(c.text, "s.json", Troops(), s)) << c.text.substr(0, 200);
+    EXPECT_TRUE(zen::Log::Contains(c.message)) << c.message;
+    EXPECT_EQ(s.level, 99) << "a bad file leaves the output alone";
+  }
+  zen::Log::SetEcho(true);
+}
+
+TEST(LevelBotRulesTest, TroopsComeOneByOneEveryThirdWonLevel) {
+  // The game-over progress fills after three victories, so the second type arrives on level 3.
+  EXPECT_EQ(TroopUnlocks::UnlockedOnReaching(0), std::vector<int>{0});
+  EXPECT_EQ(TroopUnlocks::UnlockedOnReaching(2), std::vector<int>{0});
+  EXPECT_EQ(TroopUnlocks::UnlockedOnReaching(3), (std::vector<int>{0, 1}));
+  EXPECT_EQ(TroopUnlocks::UnlockedOnReaching(9), (std::vector<int>{0, 1, 2, 3}));
+  // Progress unlocks the first eight types only; the rest are sold in the shop.
+  const std::vector<int> late = TroopUnlocks::UnlockedOnReaching(200);
+  EXPECT_EQ(int(late.size()), std::min(Troops(), TroopRosterData::PROGRESS_TROOPS));
+  EXPECT_EQ(TroopUnlocks::FirstLevelWith(0, 40), 0);
+  EXPECT_EQ(TroopUnlocks::FirstLevelWith(1, 40), 3);
+  EXPECT_EQ(TroopUnlocks::FirstLevelWith(TroopRosterData::PROGRESS_TROOPS, 1000), -1);
+}
+
+TEST(LevelBotRulesTest, SceneryOnReachingALevelIsTheOneThePlayerSees) {
+  // Playing through from a fresh start: each level reached advances the scenery as the game does.
+  zen::Prefs::OpenInMemory();
+  zen::World world;
+  world.MakeCurrent();
+  for (int maxEnvironment : {1, 3, 8}) {
+    zen::GameObject* go = zen::GameObject::Create("Env");
+    EnvironmentController* env = go->AddComponent<EnvironmentController>();
+    env->maxEnvironment = maxEnvironment;
+    zen::Prefs::SetInt(EnvironmentController::ENVIRONMENT_KEY, 0);
+    for (int level = 1; level <= 45; ++level) {
+      env->GetNextEnvironment(level);
+      EXPECT_EQ(EnvironmentController::EnvironmentOnReaching(level, maxEnvironment), env->GetEnvironment())
+          << "level " << level << " of " << maxEnvironment << " environments";
+    }
+  }
+}
+
+// A battle of the bot is a function of the level, the drawing and the seed: played again after
+// other battles, or in a forked worker, it ends the same way to the frame.
+TEST(LevelBattlesTest, SameDrawingAndSeedGiveTheSameBattleInAnyOrder) {
+  zen::Log::SetEcho(false);
+  LevelBattles battles;
+  LevelSetup setup;
+  std::string error;
+  ASSERT_TRUE(battles.Setup(1, setup, error)) << error;
+  EXPECT_EQ(setup.troops, TroopUnlocks::UnlockedOnReaching(1));
+  EXPECT_GT(setup.totalInk, setup.enemies);
+  const std::vector<DrawnStroke> line{{0, {{-2, -3}, {-1, -3}, {0, -3}, {1, -3}, {2, -3}}}};
+  const std::vector<DrawnStroke> other{{0, {{-4, -7}, {4, -1}}}};
+  const BattleOutcome first = battles.Play(1, line, 11);
+  ASSERT_TRUE(first.error.empty()) << first.error;
+  EXPECT_TRUE(first.decided);
+  EXPECT_EQ(first.deployed, 5);
+  battles.Play(1, other, 3);
+  SolveOptions two;
+  two.jobs = 2;
+  LevelSolver solver(battles, two);
+  const std::vector<BattleOutcome> again = solver.PlayAll({{1, other, 3}, {1, line, 11}});
+  const BattleOutcome replay = battles.Play(1, line, 11);
+  for (const BattleOutcome* o : {&replay, &again[1]}) {
+    EXPECT_EQ(o->victory, first.victory);
+    EXPECT_EQ(o->ownAlive, first.ownAlive);
+    EXPECT_EQ(o->enemyAlive, first.enemyAlive);
+    EXPECT_DOUBLE_EQ(o->seconds, first.seconds);
+  }
+  zen::Log::SetEcho(true);
+}
+
+// The drawing goes through the real input: more points than the level's ink give no more soldiers,
+// and points over the deploy bar give none.
+TEST(LevelBattlesTest, TheDrawingKeepsToTheInkAndTheDrawableGround) {
+  zen::Log::SetEcho(false);
+  LevelBattles battles;
+  LevelSetup setup;
+  std::string error;
+  ASSERT_TRUE(battles.Setup(0, setup, error)) << error;
+  DrawnStroke many{0, {}};
+  for (int i = 0; i < 12; ++i) many.points.push_back({-5.5f + float(i), -2});
+  EXPECT_EQ(battles.Play(0, {many}, 1, 1).deployed, setup.totalInk);
+  // The bot's map of drawable ground agrees with the game: a drawable point deploys, a hidden one not.
+  int hidden = 0;
+  for (int k = 0; k < setup.gridZ && !hidden; ++k)
+    for (int i = 0; i < setup.gridX && !hidden; ++i)
+      if (!setup.drawable[size_t(k * setup.gridX + i)]) {
+        const float x = setup.xMin + (float(i) + 0.5f) * LevelSetup::GRID;
+        const float z = setup.zMin + (float(k) + 0.5f) * LevelSetup::GRID;
+        EXPECT_EQ(battles.Play(0, {{0, {{x, z}}}}, 1, 1).deployed, 0) << x << ", " << z;
+        hidden = 1;
+      }
+  const std::vector<DrawnStroke> bad = BadDrawing(setup);
+  EXPECT_EQ(battles.Play(0, bad, 1, 1).deployed, 1);
+  zen::Log::SetEcho(true);
+}
