@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "battle/troop_roster_data.h"
+#include "levels/deployment_settings.h"
 #include "levels/level_controller.h"
+#include "levels/level_data.h"
 #include "ui/ui_game_over.h"
 
 std::vector<int> TroopUnlocks::UnlockedOnReaching(int level) {
@@ -26,6 +28,14 @@ std::vector<int> TroopUnlocks::UnlockedOnReaching(int level) {
       progress = target;
     }
   }
+  // Shop troops a level gives when it is played in its turn, the level reached included.
+  for (int l = 0; l <= level; ++l) {
+    LevelData data;
+    if (l < DeploymentSettings::Get().maxLevel && LevelData::Load(l, data) && data.gives >= 0 &&
+        std::find(unlocked.begin(), unlocked.end(), data.gives) == unlocked.end())
+      unlocked.push_back(data.gives);
+  }
+  std::sort(unlocked.begin(), unlocked.end());
   return unlocked;
 }
 

@@ -2,11 +2,13 @@
 // and its battles, which must give the same outcome for the same drawing and seed in any order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "battle/troop_roster_data.h"
 #include "levels/deployment_settings.h"
 #include "levels/environment_controller.h"
+#include "levels/level_data.h"
 #include "levels/level_solution.h"
 #include "levels/troop_unlocks.h"
 #include "platform/prefs/prefs.h"
@@ -94,12 +96,23 @@ TEST(LevelBotRulesTest, TroopsComeOneByOneEveryThirdWonLevel) {
   EXPECT_EQ(TroopUnlocks::UnlockedOnReaching(2), std::vector<int>{0});
   EXPECT_EQ(TroopUnlocks::UnlockedOnReaching(3), (std::vector<int>{0, 1}));
   EXPECT_EQ(TroopUnlocks::UnlockedOnReaching(9), (std::vector<int>{0, 1, 2, 3}));
-  // Progress unlocks the first eight types only; the rest are sold in the shop.
-  const std::vector<int> late = TroopUnlocks::UnlockedOnReaching(200);
-  EXPECT_EQ(int(late.size()), std::min(Troops(), TroopRosterData::PROGRESS_TROOPS));
-  EXPECT_EQ(TroopUnlocks::FirstLevelWith(0, 40), 0);
-  EXPECT_EQ(TroopUnlocks::FirstLevelWith(1, 40), 3);
-  EXPECT_EQ(TroopUnlocks::FirstLevelWith(TroopRosterData::PROGRESS_TROOPS, 1000), -1);
+  // Progress unlocks the first eight types only; the others come from the levels that give them.
+  const int maxLevel = DeploymentSettings::Get().maxLevel;
+  std::vector<int> given;
+  for (int level = 0; level < maxLevel; ++level) {
+    LevelData data;
+    ASSERT_TRUE(LevelData::Load(level, data));
+    if (data.gives < 0) continue;
+    given.push_back(data.gives);
+    EXPECT_EQ(TroopUnlocks::FirstLevelWith(data.gives, maxLevel), level) << "the level that gives it";
+    const std::vector<int> before = TroopUnlocks::UnlockedOnReaching(level - 1);
+    EXPECT_EQ(std::count(before.begin(), before.end(), data.gives), 0) << level;
+  }
+  const std::vector<int> late = TroopUnlocks::UnlockedOnReaching(maxLevel + 100);
+  EXPECT_EQ(late.size(), std::min<size_t>(size_t(Troops()), TroopRosterData::PROGRESS_TROOPS) + given.size());
+  EXPECT_TRUE(std::is_sorted(late.begin(), late.end()));
+  EXPECT_EQ(TroopUnlocks::FirstLevelWith(0, maxLevel), 0);
+  EXPECT_EQ(TroopUnlocks::FirstLevelWith(1, maxLevel), 3);
 }
 
 TEST(LevelBotRulesTest, SceneryOnReachingALevelIsTheOneThePlayerSees) {
