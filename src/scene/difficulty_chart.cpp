@@ -70,6 +70,13 @@ class Canvas {
     }
     return pen;
   }
+  float Measure(const std::string& s, float size) const {
+    const zen::Font* font = zen::Font::Default(zen::FontStyle::Bold);
+    if (!font) return 0;
+    float pen = 0;
+    for (unsigned char ch : s) pen += font->Find(ch).advance * size / font->bakeSize();
+    return pen;
+  }
   std::vector<uint8_t> Take() { return std::move(px_); }
 
  private:
@@ -96,32 +103,42 @@ std::vector<uint8_t> DrawDifficultyChart(const std::vector<DifficultyPoint>& poi
   }
   const int n = std::max<int>(1, int(points.size()));
   const float slot = (right - left) / float(n);
+  auto barTop = [&](const DifficultyPoint& p) {
+    return p.winShare >= 0 ? bottom - (bottom - top) * float(std::clamp(p.winShare, 0.0, 1.0)) : bottom;
+  };
   for (size_t i = 0; i < points.size(); ++i) {
     const DifficultyPoint& p = points[i];
     const float x0 = left + slot * float(i) + slot * 0.18f, x1 = left + slot * float(i + 1) - slot * 0.18f;
     const float cx = (x0 + x1) * 0.5f;
-    if (!p.introduces.empty()) {
-      // The level that brings a troop type: a dashed marker and the type's name up its side.
-      c.Line(left + slot * float(i) + 1, top, left + slot * float(i) + 1, bottom, kIntroduce, 2, 4);
-      std::string names;
-      for (const std::string& s : p.introduces) names += (names.empty() ? "+" : ", +") + s;
-      c.Text(names, left + slot * float(i) + 18, bottom - 8, 15, kIntroduce, true);
-    }
     if (p.winShare >= 0) {
-      const float share = float(std::clamp(p.winShare, 0.0, 1.0));
-      const float y = bottom - (bottom - top) * share;
-      c.Rect(int(x0), int(y), int(x1), int(bottom), p.solved ? kBar : kUnsolved);
-      if (share == 0) c.Rect(int(x0), int(bottom) - 2, int(x1), int(bottom), p.solved ? kBar : kUnsolved);
+      const Rgb colour = p.solved ? kBar : kUnsolved;
+      c.Rect(int(x0), int(barTop(p)), int(x1), int(bottom), colour);
+      c.Rect(int(x0), int(bottom) - 2, int(x1), int(bottom), colour);  // a 0 % level still shows
     }
     if (!p.solved) c.Text("x", cx - 5, bottom - 8, 20, kUnsolved);
     const std::string label = std::to_string(p.level);
-    const bool show = points.size() <= 24 || p.level % 2 == 0;
-    if (show) c.Text(label, cx - 4.5f * float(label.size()), bottom + 24, 16, kInk);
+    if (points.size() <= 24 || p.level % 2 == 0)
+      c.Text(label, cx - 4.5f * float(label.size()), bottom + 24, 16, kInk);
+  }
+  // The levels that bring a troop type: a dashed marker and the type's name up its side, above the
+  // bar where there is room.
+  for (size_t i = 0; i < points.size(); ++i) {
+    const DifficultyPoint& p = points[i];
+    if (p.introduces.empty()) continue;
+    const float x = left + slot * float(i) + 1;
+    c.Line(x, top, x, bottom, kIntroduce, 2, 4);
+    std::string names;
+    for (const std::string& n : p.introduces) names += (names.empty() ? "+" : ", +") + n;
+    const float length = c.Measure(names, 15);
+    const float above = barTop(p) - 6;
+    const float y = above - length >= top ? above : bottom - 8;
+    c.Text(names, x + 17, y, 15, kIntroduce, true);
   }
   c.Line(left, bottom, right, bottom, kInk, 2);
   c.Line(left, top, left, bottom, kInk, 2);
-  c.Text("level", (left + right) * 0.5f - 20, bottom + 52, 18, kInk);
-  c.Text("blue: solved by the level bot   red x: no winning drawing found   orange: new troop type",
-         left + 200, bottom + 52, 15, kInk);
+  c.Text(
+      "level (from 0)     blue: solved by the level bot     red x: no winning drawing found     orange: the "
+      "level that brings a new troop type",
+      left, bottom + 52, 15, kInk);
   return c.Take();
 }
