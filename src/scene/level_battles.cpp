@@ -213,7 +213,20 @@ BattleOutcome LevelBattles::Play(int level, const std::vector<DrawnStroke>& stro
     return out;
   }
   const double start = zen::Time::timeAsDouble();
-  while (!GlobalData::isGameOver && zen::Time::timeAsDouble() - start < timeout) Frame(BATTLE_FRAME);
+  double lastDeath = start;
+  int alive = out.deployed + out.enemies;
+  while (!GlobalData::isGameOver && zen::Time::timeAsDouble() - start < timeout) {
+    Frame(BATTLE_FRAME);
+    const int now =
+        PlayerView::CountAlive(players.selfPlayers) + PlayerView::CountAlive(players.opponentPlayerViews);
+    if (now != alive) {
+      alive = now;
+      lastDeath = zen::Time::timeAsDouble();
+    } else if (zen::Time::timeAsDouble() - lastDeath >= STANDOFF) {
+      out.standOff = true;
+      break;
+    }
+  }
   out.seconds = zen::Time::timeAsDouble() - start;
   out.decided = GlobalData::isGameOver;
   out.victory = out.decided && hub->battleController && hub->battleController->selfVictory;

@@ -43,14 +43,19 @@ struct BattleOutcome {
   int ownAlive = 0;
   int enemies = 0;
   int enemyAlive = 0;
-  /// Game seconds from "go" to the decision (or to the timeout).
+  /// Game seconds from "go" to the decision (or to the timeout or the stand-off).
   double seconds = 0;
+  /// Stopped as a stand-off: nobody died for STANDOFF seconds.
+  bool standOff = false;
 };
 
 class LevelBattles {
  public:
   /// A battle not decided after this many game seconds is lost.
   static constexpr double TIMEOUT = 120;
+  /// A battle in which no soldier has died for this many game seconds is a stand-off: lost, and
+  /// stopped there (the sides have stopped fighting; playing it to the timeout buys nothing).
+  static constexpr double STANDOFF = 40;
   /// Seconds of one battle frame: one physics step each.
   static constexpr float BATTLE_FRAME = 0.02f;
 

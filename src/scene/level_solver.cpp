@@ -192,7 +192,7 @@ double Score(const BattleOutcome& o) {
 // A finished battle as it crosses the pipe from a worker process.
 struct Record {
   int index;
-  int decided, victory, deployed, ownAlive, enemies, enemyAlive;
+  int decided, victory, standOff, deployed, ownAlive, enemies, enemyAlive;
   double seconds;
   char error[160];
 };
@@ -202,6 +202,7 @@ Record ToRecord(int index, const BattleOutcome& o) {
   r.index = index;
   r.decided = o.decided;
   r.victory = o.victory;
+  r.standOff = o.standOff;
   r.deployed = o.deployed;
   r.ownAlive = o.ownAlive;
   r.enemies = o.enemies;
@@ -215,6 +216,7 @@ BattleOutcome FromRecord(const Record& r) {
   BattleOutcome o;
   o.decided = r.decided;
   o.victory = r.victory;
+  o.standOff = r.standOff;
   o.deployed = r.deployed;
   o.ownAlive = r.ownAlive;
   o.enemies = r.enemies;

@@ -22,11 +22,14 @@ namespace {
 constexpr const char* kUsage =
     "usage: zentrilo levels solve [N...] [--seed S] [--jobs J] [--samples K] [--search B] [--dry-run] "
     "[--verbose]\n"
-    "       zentrilo levels check [N...] [--jobs J] [--solutions-only | --bad-only]\n"
+    "       zentrilo levels check [N...] [--jobs J] [--skip N]... [--solutions-only | --bad-only]\n"
     "       zentrilo levels report [--out FILE]\n";
 
 struct Args {
   std::vector<int> levels;
+  /// Levels whose solution `check` does not replay, each named in its output (a level known to be
+  /// unsolved, until it is mended).
+  std::set<int> skip;
   SolveOptions solve;
   bool dryRun = false, solutions = true, bad = true;
   std::string out = "docs/levels_difficulty.png";
@@ -69,6 +72,9 @@ bool Parse(const std::string& verb, const std::vector<std::string>& a, Args& o, 
       o.dryRun = true;
     } else if (verb == "solve" && s == "--verbose") {
       o.solve.verbose = true;
+    } else if (verb == "check" && s == "--skip") {
+      if (!value("--skip", 0, maxLevel - 1)) return false;
+      o.skip.insert(int(v));
     } else if (verb == "check" && s == "--solutions-only") {
       o.bad = false;
     } else if (verb == "check" && s == "--bad-only") {
@@ -123,8 +129,8 @@ std::string Describe(const BattleOutcome& o) {
   if (!o.error.empty()) return "not played: " + o.error;
   char b[160];
   std::snprintf(b, sizeof b, "%s after %.1f s: own %d of %d alive, enemy %d of %d",
-                o.victory ? "victory" : (o.decided ? "defeat" : "undecided"), o.seconds, o.ownAlive,
-                o.deployed, o.enemyAlive, o.enemies);
+                o.victory ? "victory" : (o.decided ? "defeat" : (o.standOff ? "stand-off" : "undecided")),
+                o.seconds, o.ownAlive, o.deployed, o.enemyAlive, o.enemies);
   return b;
 }
 
@@ -185,7 +191,10 @@ int Check(const Args& a, std::ostream& out, std::ostream& err) {
   std::vector<std::string> what;
   std::vector<bool> mustWin;
   for (int level : a.levels) {
-    if (a.solutions) {
+    if (a.solutions && a.skip.count(level)) {
+      out << "SKIP level " << level
+          << ", stored solution: left out with --skip (no winning drawing is known)\n";
+    } else if (a.solutions) {
       LevelSolution s;
       std::string error;
       if (!LoadSolution(level, s, error)) {

@@ -1,7 +1,7 @@
 // `zentrilo levels ...`: the level bot on the command line.
 //   levels solve [N...] [--seed S] [--jobs J] [--samples K] [--search B] [--dry-run] [--verbose]
 //       finds a winning drawing per level and stores it as Prefabs/Levels/N.solution.json
-//   levels check [N...] [--jobs J] [--solutions-only | --bad-only]
+//   levels check [N...] [--jobs J] [--skip N]... [--solutions-only | --bad-only]
 //       replays every stored solution (each must win) and the plainly bad drawing (it must lose on
 //       every level from BAD_FROM on)
 //   levels report [--out FILE]
