@@ -30,6 +30,7 @@
 #include "platform/scene/resources.h"
 #include "platform/scene/time.h"
 #include "scene/game_scene.h"
+#include "ui/ui_controller.h"
 #include "util/game_behaviour.h"
 
 namespace {
@@ -93,6 +94,17 @@ bool LevelBattles::Press(const std::string& name) {
     return true;
   }
   return false;
+}
+
+bool LevelBattles::PressTroop(int troop) {
+  const std::string button = "DeployButton_" + std::to_string(troop);
+  if (Press(button)) return true;
+  // A button scrolled out of the bar's view: the player swipes the bar to it first.
+  Controller* hub = Hub();
+  if (!hub || !hub->uiController) return false;
+  hub->uiController->SetDeployButtonsHolder(troop);
+  Frame(kUiFrame);
+  return Press(button);
 }
 
 std::string LevelBattles::Enter(int level, uint64_t seed) {
@@ -186,7 +198,7 @@ BattleOutcome LevelBattles::Play(int level, const std::vector<DrawnStroke>& stro
   const zen::Camera* cam = zen::Camera::main();
   for (const DrawnStroke& s : strokes) {
     if (s.points.empty()) continue;
-    if (!Press("DeployButton_" + std::to_string(s.troop))) {
+    if (!PressTroop(s.troop)) {
       out.error = "the troop button " + std::to_string(s.troop) + " cannot be pressed";
       return out;
     }

@@ -76,6 +76,7 @@ class LevelBattles {
   // Builds the scene of `level` and presses play; empty, or why not.
   std::string Enter(int level, uint64_t seed);
   bool Press(const std::string& button);
+  bool PressTroop(int troop);
   void NewWorld();
   void Frame(float dt);
   std::unique_ptr<zen::World> world_;

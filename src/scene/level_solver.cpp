@@ -127,15 +127,25 @@ StrokeSpec RandomStroke(Rng& rng, const LevelSetup& setup, int count) {
   return s;
 }
 
-// A player's drawing: one to four strokes of random troops and shapes, using 60 to 100 % of the ink.
+// A player's drawing: one to three troop types (a player masses a few, rarely all of them), in one
+// to four strokes of random shapes and places, using 70 to 100 % of the ink.
 DrawingSpec RandomDrawing(Rng& rng, const LevelSetup& setup) {
-  const int strokes = UniformInt(rng, 1, 4);
-  int budget = std::max(1, int(std::lround(Uniform(rng, 0.6f, 1.f) * float(setup.totalInk))));
+  const int count = int(setup.troops.size());
+  const int roll = UniformInt(rng, 0, 9);
+  const int kinds = std::min(count, roll < 4 ? 1 : roll < 8 ? 2 : 3);
+  std::vector<int> slots;
+  while (int(slots.size()) < kinds) {
+    const int s = UniformInt(rng, 0, count - 1);
+    if (std::find(slots.begin(), slots.end(), s) == slots.end()) slots.push_back(s);
+  }
+  const int strokes = UniformInt(rng, std::max(1, kinds), 4);
+  int budget = std::max(1, int(std::lround(Uniform(rng, 0.7f, 1.f) * float(setup.totalInk))));
   DrawingSpec d;
   for (int k = 0; k < strokes && budget > 0; ++k) {
     const int share = budget / (strokes - k);
     const int n = k + 1 == strokes ? budget : std::max(1, int(std::lround(share * Uniform(rng, 0.7f, 1.3f))));
     d.push_back(RandomStroke(rng, setup, std::min(n, budget)));
+    d.back().slot = slots[size_t(k) % slots.size()];
     budget -= d.back().count;
   }
   return d;
@@ -352,6 +362,29 @@ LevelReport LevelSolver::Solve(int level) {
   auto anyWin = [&] {
     return std::any_of(tried.begin(), tried.end(), [](const Tried& t) { return t.outcome.victory; });
   };
+  // First each troop type on its own: a level that teaches a type is often won by massing it, and
+  // random mixes of many types rarely do. A block of that type across the front, the ink it cannot
+  // hold in a line of another type behind.
+  if (!anyWin() && options_.searchBattles > 0) {
+    std::vector<DrawingSpec> massed;
+    for (int k = int(setup.troops.size()) - 1; k >= 0; --k) {
+      StrokeSpec front;
+      front.slot = k;
+      front.shape = Shape::Block;
+      front.rows = 2;
+      front.spacing = 0.9f;
+      front.cx = 0;
+      front.cz = setup.zMax - 1.5f;
+      front.count = setup.troopInk[size_t(k)];
+      StrokeSpec back = front;
+      back.slot = UniformInt(rng, 0, int(setup.troops.size()) - 1);
+      back.shape = Shape::Line;
+      back.cz = setup.zMin + 1.5f;
+      back.count = setup.totalInk;
+      massed.push_back({front, back});
+    }
+    play(massed);
+  }
   // The search: mutants of the best drawings so far, a batch per round, until one wins.
   const int batch = std::max(4, options_.jobs);
   int round = 0;
