@@ -18,6 +18,9 @@ if [ $sanitize -eq 1 ]; then
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DZEN_SANITIZE=ON \
     -DZEN_BUILD_BENCH=OFF -DZEN_BUILD_TOOLS=OFF
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  # The software GL driver draws on the calling thread: its worker threads made LeakSanitizer's
+  # end-of-run thread walk crash when confined to two cores ("Tracer caught signal 11").
+  export LP_NUM_THREADS=0
 else
   dir=build
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1"
