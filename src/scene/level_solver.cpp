@@ -31,17 +31,17 @@ int UniformInt(Rng& rng, int lo, int hi) { return std::uniform_int_distribution<
 enum class Shape { Line, Arc, Block, Column, Wedge, Count };
 
 // A stroke before it meets the ink and the drawing area.
-struct StrokeSpec {
+struct StrokePlan {
   int slot = 0;  // index into LevelSetup::troops
   Shape shape = Shape::Line;
   float cx = 0, cz = 0, angle = 0, spacing = 0.8f;
   int count = 1;
   int rows = 2;
 };
-using DrawingSpec = std::vector<StrokeSpec>;
+using DrawingPlan = std::vector<StrokePlan>;
 
 // The path of a stroke with `n` points before clipping, centred on (cx, cz).
-std::vector<zen::Vec2> Path(const StrokeSpec& s, int n) {
+std::vector<zen::Vec2> Path(const StrokePlan& s, int n) {
   std::vector<zen::Vec2> p;
   const float c = std::cos(s.angle), sn = std::sin(s.angle);
   auto put = [&](float u, float v) { p.push_back({s.cx + u * c - v * sn, s.cz + u * sn + v * c}); };
@@ -83,14 +83,14 @@ std::vector<zen::Vec2> Path(const StrokeSpec& s, int n) {
   return p;
 }
 
-// The strokes a drawing spec gives on this level: clipped to the drawing area, only drawable points,
+// The strokes a drawing plan gives on this level: clipped to the drawing area, only drawable points,
 // at least the drawing's spacing apart, within each button's ink and the level's total ink.
-std::vector<DrawnStroke> Render(const DrawingSpec& spec, const LevelSetup& setup) {
+std::vector<DrawnStroke> Render(const DrawingPlan& plan, const LevelSetup& setup) {
   std::vector<int> ink = setup.troopInk;
   int total = setup.totalInk;
   std::vector<DrawnStroke> out;
   const float gap = setup.minDistance * 1.1f + 0.02f;
-  for (const StrokeSpec& s : spec) {
+  for (const StrokePlan& s : plan) {
     if (total <= 0) break;
     const size_t slot = size_t(std::clamp(s.slot, 0, int(setup.troops.size()) - 1));
     const int n = std::min({s.count, ink[slot], total});
@@ -114,8 +114,8 @@ std::vector<DrawnStroke> Render(const DrawingSpec& spec, const LevelSetup& setup
   return out;
 }
 
-StrokeSpec RandomStroke(Rng& rng, const LevelSetup& setup, int count) {
-  StrokeSpec s;
+StrokePlan RandomStroke(Rng& rng, const LevelSetup& setup, int count) {
+  StrokePlan s;
   s.slot = UniformInt(rng, 0, int(setup.troops.size()) - 1);
   s.shape = Shape(UniformInt(rng, 0, int(Shape::Count) - 1));
   s.cx = Uniform(rng, setup.xMin * 0.7f, setup.xMax * 0.7f);
@@ -129,7 +129,7 @@ StrokeSpec RandomStroke(Rng& rng, const LevelSetup& setup, int count) {
 
 // A player's drawing: one to three troop types (a player masses a few, rarely all of them), in one
 // to four strokes of random shapes and places, using 70 to 100 % of the ink.
-DrawingSpec RandomDrawing(Rng& rng, const LevelSetup& setup) {
+DrawingPlan RandomDrawing(Rng& rng, const LevelSetup& setup) {
   const int count = int(setup.troops.size());
   const int roll = UniformInt(rng, 0, 9);
   const int kinds = std::min(count, roll < 4 ? 1 : roll < 8 ? 2 : 3);
@@ -140,7 +140,7 @@ DrawingSpec RandomDrawing(Rng& rng, const LevelSetup& setup) {
   }
   const int strokes = UniformInt(rng, std::max(1, kinds), 4);
   int budget = std::max(1, int(std::lround(Uniform(rng, 0.7f, 1.f) * float(setup.totalInk))));
-  DrawingSpec d;
+  DrawingPlan d;
   for (int k = 0; k < strokes && budget > 0; ++k) {
     const int share = budget / (strokes - k);
     const int n = k + 1 == strokes ? budget : std::max(1, int(std::lround(share * Uniform(rng, 0.7f, 1.3f))));
@@ -152,11 +152,11 @@ DrawingSpec RandomDrawing(Rng& rng, const LevelSetup& setup) {
 }
 
 // A drawing near `d`: one or two of its strokes moved, reshaped, given another troop or more ink.
-DrawingSpec Mutate(Rng& rng, const LevelSetup& setup, DrawingSpec d) {
+DrawingPlan Mutate(Rng& rng, const LevelSetup& setup, DrawingPlan d) {
   const int changes = UniformInt(rng, 1, 2);
   for (int c = 0; c < changes; ++c) {
     if (d.empty()) d.push_back(RandomStroke(rng, setup, setup.totalInk));
-    StrokeSpec& s = d[size_t(UniformInt(rng, 0, int(d.size()) - 1))];
+    StrokePlan& s = d[size_t(UniformInt(rng, 0, int(d.size()) - 1))];
     switch (UniformInt(rng, 0, 7)) {
       case 0:
         s.cx = std::clamp(s.cx + Uniform(rng, -2.5f, 2.5f), setup.xMin, setup.xMax);
@@ -339,21 +339,21 @@ LevelReport LevelSolver::Solve(int level) {
   const uint64_t seed = BattleSeed(level);
 
   struct Tried {
-    DrawingSpec spec;
+    DrawingPlan plan;
     std::vector<DrawnStroke> strokes;
     BattleOutcome outcome;
   };
   std::vector<Tried> tried;
-  auto play = [&](std::vector<DrawingSpec> specs) {
+  auto play = [&](std::vector<DrawingPlan> plans) {
     std::vector<Battle> list;
-    for (const DrawingSpec& s : specs) list.push_back({level, Render(s, setup), seed});
+    for (const DrawingPlan& s : plans) list.push_back({level, Render(s, setup), seed});
     const std::vector<BattleOutcome> o = PlayAll(list);
-    for (size_t i = 0; i < specs.size(); ++i) tried.push_back({specs[i], list[i].strokes, o[i]});
-    rep.battles += int(specs.size());
+    for (size_t i = 0; i < plans.size(); ++i) tried.push_back({plans[i], list[i].strokes, o[i]});
+    rep.battles += int(plans.size());
   };
 
   // The fixed sample: the same drawings for the same seed and level setup.
-  std::vector<DrawingSpec> samples;
+  std::vector<DrawingPlan> samples;
   for (int i = 0; i < options_.samples; ++i) samples.push_back(RandomDrawing(rng, setup));
   play(samples);
   for (const Tried& t : tried) rep.sampleWins += t.outcome.victory;
@@ -366,9 +366,9 @@ LevelReport LevelSolver::Solve(int level) {
   // random mixes of many types rarely do. A block of that type across the front, the ink it cannot
   // hold in a line of another type behind.
   if (!anyWin() && options_.searchBattles > 0) {
-    std::vector<DrawingSpec> massed;
+    std::vector<DrawingPlan> massed;
     for (int k = int(setup.troops.size()) - 1; k >= 0; --k) {
-      StrokeSpec front;
+      StrokePlan front;
       front.slot = k;
       front.shape = Shape::Block;
       front.rows = 2;
@@ -376,7 +376,7 @@ LevelReport LevelSolver::Solve(int level) {
       front.cx = 0;
       front.cz = setup.zMax - 1.5f;
       front.count = setup.troopInk[size_t(k)];
-      StrokeSpec back = front;
+      StrokePlan back = front;
       back.slot = UniformInt(rng, 0, int(setup.troops.size()) - 1);
       back.shape = Shape::Line;
       back.cz = setup.zMin + 1.5f;
@@ -391,16 +391,16 @@ LevelReport LevelSolver::Solve(int level) {
   while (!anyWin() && rep.battles - options_.samples < options_.searchBattles) {
     std::vector<Tried> ranked = tried;
     std::stable_sort(ranked.begin(), ranked.end(), byScore);
-    std::vector<DrawingSpec> next;
+    std::vector<DrawingPlan> next;
     const int parents = std::min<int>(3, int(ranked.size()));
     for (int i = 0; i < batch; ++i) {
       // Mostly mutants of the three best; one in four a fresh drawing that uses all the ink.
       if (parents == 0 || i % 4 == 3) {
-        DrawingSpec d = RandomDrawing(rng, setup);
+        DrawingPlan d = RandomDrawing(rng, setup);
         d.back().count += setup.totalInk;
         next.push_back(d);
       } else {
-        next.push_back(Mutate(rng, setup, ranked[size_t(i % parents)].spec));
+        next.push_back(Mutate(rng, setup, ranked[size_t(i % parents)].plan));
       }
     }
     play(next);
