@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -18,13 +19,15 @@
 #include "levels/player_controller.h"
 #include "platform/app/application.h"
 #include "platform/app/automation.h"
+#include "platform/canvas/event_system.h"
 #include "platform/canvas/rect_transform.h"
 #include "platform/input/input_feed.h"
 #include "platform/render/camera.h"
+#include "platform/render/screen.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/random.h"
 #include "platform/scene/time.h"
-#include "util/game_behaviour.h"
+#include "ui/ui_controller.h"
 
 namespace {
 
@@ -38,7 +41,7 @@ bool Unlocked(const DeployButtonView& b) {
 
 // One stroke of the drawing: a troop button pressed, then its points drawn on the ground.
 struct Stroke {
-  DeployButtonView* troop;
+  zen::Ref<DeployButtonView> troop;
   std::vector<zen::Vec3> points;
 };
 
@@ -78,33 +81,42 @@ std::vector<Stroke> LineStrokes(const std::vector<DeployButtonView*>& troops, in
   return strokes;
 }
 
-zen::Vec2 Screen(const zen::Camera& cam, zen::Vec3 ground) {
-  const zen::Vec3 at = cam.WorldToScreenPoint(ground);
-  return {at.x, at.y};
+// Where the screen shows a ground point (pixels, origin bottom-left); false when it lies off the
+// screen, where no finger can touch it.
+bool OnScreen(zen::Vec3 ground, zen::Vec2& at) {
+  const zen::Vec3 p = zen::Camera::main()->WorldToScreenPoint(ground);
+  at = {p.x, p.y};
+  return p.z > 0 && p.x >= 0 && p.y >= 0 && p.x < float(zen::Screen::width()) &&
+         p.y < float(zen::Screen::height());
 }
 
 // A player's scribble, drawn from the game's seeded generator: a few strokes of random troop types
 // and lengths, each a wandering path through the drawing area.
 std::vector<Stroke> RandomStrokes(const std::vector<DeployButtonView*>& troops, int ink) {
   const DrawController& draw = *Controller::self->drawController;
-  const zen::Camera* cam = zen::Camera::main();
+  const zen::EventSystem* events = zen::EventSystem::current();
   const float xMin = std::min(draw.minXToDraw, -draw.minXToDraw), xMax = -xMin;
   const float zMin = std::min(draw.minZToDraw, draw.maxZToDraw),
               zMax = std::max(draw.minZToDraw, draw.maxZToDraw);
   std::vector<Stroke> strokes;
+  // The ink each button has left after the strokes planned so far: a stroke never takes more.
+  std::vector<int> left;
+  for (const DeployButtonView* t : troops) left.push_back(t->currentInk);
   // A stroke may come out empty (a troop without ink, a path over the buttons): draw another, so
   // that the scribble always deploys somebody.
   const int wanted = zen::Random::Range(1, 5);
   for (int tries = 0; int(strokes.size()) < wanted && ink > 0 && tries < 8 * wanted; ++tries) {
-    DeployButtonView* troop = troops[size_t(zen::Random::Range(0, int(troops.size())))];
-    const int most = std::min(ink, troop->currentInk);
+    const size_t pick = size_t(zen::Random::Range(0, int(troops.size())));
+    DeployButtonView* troop = troops[pick];
+    const int most = std::min(ink, left[pick]);
     if (most <= 0) continue;
     Stroke s{troop, {}};
     zen::Vec3 p{zen::Random::Range(xMin, xMax), 0, zen::Random::Range(zMin, zMax)};
     float heading = zen::Random::Range(0.f, 6.2831853f);
     for (int i = zen::Random::Range(1, most + 1); i > 0; --i) {
-      // A player draws around the buttons: a touch there would press them.
-      if (!GameBehaviour::IsPointerOverUIObject(draw.canvas.get(), Screen(*cam, p))) s.points.push_back(p);
+      // A player draws around the buttons (a touch there would press them) and within the screen.
+      if (zen::Vec2 at; OnScreen(p, at) && !(events && events->IsPointOverGameObject(at)))
+        s.points.push_back(p);
       heading += zen::Random::Range(-0.6f, 0.6f);
       zen::Vec3 q = p + zen::Vec3{std::cos(heading), 0, std::sin(heading)} * BattleDemo::POINT_SPACING;
       if (q.x < xMin || q.x > xMax || q.z < zMin || q.z > zMax) {  // turn back at the edge
@@ -114,29 +126,154 @@ std::vector<Stroke> RandomStrokes(const std::vector<DeployButtonView*>& troops, 
       p = {std::clamp(q.x, xMin, xMax), 0, std::clamp(q.z, zMin, zMax)};
     }
     ink -= int(s.points.size());
+    left[pick] -= int(s.points.size());
     if (!s.points.empty()) strokes.push_back(std::move(s));
   }
   return strokes;
 }
 
-// One pointer event per entry: [kind, x, y] with kind 0 down, 1 move, 2 up (screen pixels).
-json PointerEvents(const std::vector<Stroke>& strokes) {
-  zen::Camera* cam = zen::Camera::main();
-  json events = json::array();
-  for (const Stroke& s : strokes) {
-    zen::RectTransform* rt = s.troop->gameObject().GetComponent<zen::RectTransform>();
-    if (!rt || s.points.empty()) continue;
-    const zen::Vec2 c = rt->screenCenter();
-    events.push_back({0, c.x, c.y});
-    events.push_back({2, c.x, c.y});
-    for (size_t i = 0; i < s.points.size(); ++i) {
-      const zen::Vec3 at = cam->WorldToScreenPoint(s.points[i]);
-      events.push_back({i == 0 ? 0 : 1, at.x, at.y});
-    }
-    events.push_back({2, events.back()[1], events.back()[2]});
-  }
-  return events;
+zen::UiRect ScreenRect(const zen::RectTransform& rt) {
+  zen::Vec3 c[4];
+  rt.GetWorldCorners(c);
+  const float x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
+  const float y0 = std::min(c[0].y, c[2].y), y1 = std::max(c[0].y, c[2].y);
+  return {x0, y0, x1 - x0, y1 - y0};
 }
+
+// The part of the deploy bar that shows its buttons: the scroll view around the buttons' holder.
+const zen::RectTransform* DeployViewport() {
+  UIController* ui = Controller::self->uiController.get();
+  zen::RectTransform* holder = ui ? ui->deployButtonsHolderRect.get() : nullptr;
+  zen::Transform* parent = holder ? holder->transform().parent() : nullptr;
+  return parent ? parent->gameObject().GetComponent<zen::RectTransform>() : nullptr;
+}
+
+// Whether a player can tap the troop button where it is now: wholly inside the bar's view and on
+// the screen, and the topmost thing under its centre. Otherwise `shift` is the horizontal drag of
+// the bar (pixels) that brings it to the middle of the view.
+bool TroopInView(DeployButtonView& troop, zen::Vec2& centre, float& shift) {
+  shift = 0;
+  auto* rt = troop.gameObject().GetComponent<zen::RectTransform>();
+  const zen::RectTransform* viewport = DeployViewport();
+  zen::EventSystem* events = zen::EventSystem::current();
+  if (!rt || !viewport || !events) return false;
+  centre = rt->screenCenter();
+  const zen::UiRect button = ScreenRect(*rt), view = ScreenRect(*viewport);
+  const float left = std::max(view.xMin(), 0.f), right = std::min(view.xMax(), float(zen::Screen::width()));
+  if (button.xMin() >= left && button.xMax() <= right &&
+      zen::EventSystem::FindHandler(events->RaycastTopObject(centre), "OnPointerClick") ==
+          &troop.gameObject())
+    return true;
+  shift = 0.5f * (left + right) - centre.x;
+  return false;
+}
+
+// Plays the strokes through the real input path, one pointer event per frame, the way a player's
+// finger goes: a troop button is tapped only once the bar shows it (else the bar is dragged first),
+// and a point is touched only where the screen shows the ground at that moment: not off the screen,
+// not on a button (the ink video button appears only once the ink is spent). Positions are taken
+// when the event is played, since the bar's scroll and the buttons shown change as the drawing goes.
+class StrokePlayer {
+ public:
+  StrokePlayer(std::vector<Stroke> strokes) : strokes_(std::move(strokes)) {}
+
+  /// Plays the next pointer event; false once the drawing is over.
+  bool Tick() {
+    for (int guard = 0; guard < 100000 && stroke_ < strokes_.size(); ++guard) {
+      Stroke& s = strokes_[stroke_];
+      switch (phase_) {
+        case Phase::Select: {
+          float shift = 0;
+          if (!s.troop) {  // the scene went away
+            NextStroke();
+            continue;
+          }
+          if (TroopInView(*s.troop, at_, shift)) {
+            zen::InputFeed::PointerDown(at_.x, at_.y);
+            phase_ = Phase::Tap;
+            return true;
+          }
+          const zen::RectTransform* viewport = DeployViewport();
+          if (shift == 0 || !viewport || drags_ >= MAX_DRAGS) {  // cannot be reached: the stroke is left out
+            NextStroke();
+            continue;
+          }
+          ++drags_;
+          const zen::UiRect view = ScreenRect(*viewport);
+          at_ = {std::clamp(view.center().x, 1.f, float(zen::Screen::width()) - 1), view.center().y};
+          dragLeft_ = shift;
+          zen::InputFeed::PointerDown(at_.x, at_.y);
+          phase_ = Phase::Drag;
+          return true;
+        }
+        case Phase::Drag: {
+          const float step = std::clamp(dragLeft_, -DRAG_STEP, DRAG_STEP);
+          at_.x += step;
+          dragLeft_ -= step;
+          zen::InputFeed::PointerMove(at_.x, at_.y);
+          if (dragLeft_ == 0) phase_ = Phase::DragEnd;
+          return true;
+        }
+        case Phase::DragEnd:
+          zen::InputFeed::PointerUp(at_.x, at_.y);
+          phase_ = Phase::Select;
+          return true;
+        case Phase::Tap:
+          zen::InputFeed::PointerUp(at_.x, at_.y);
+          phase_ = Phase::Draw;
+          point_ = 0;
+          return true;
+        case Phase::Draw: {
+          zen::EventSystem* events = zen::EventSystem::current();
+          while (point_ < s.points.size()) {
+            zen::Vec2 p;
+            const bool visible = OnScreen(s.points[point_++], p);
+            if (!visible || (events && events->IsPointOverGameObject(p))) continue;
+            if (down_)
+              zen::InputFeed::PointerMove(p.x, p.y);
+            else
+              zen::InputFeed::PointerDown(p.x, p.y);
+            down_ = true;
+            at_ = p;
+            return true;
+          }
+          const bool lift = down_;
+          NextStroke();
+          if (!lift) continue;
+          zen::InputFeed::PointerUp(at_.x, at_.y);
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+ private:
+  enum class Phase { Select, Drag, DragEnd, Tap, Draw };
+  /// Pixels the bar is dragged per frame, and the most drags to bring one button into view.
+  static constexpr float DRAG_STEP = 40;
+  static constexpr int MAX_DRAGS = 3;
+
+  void NextStroke() {
+    ++stroke_;
+    phase_ = Phase::Select;
+    down_ = false;
+    drags_ = 0;
+  }
+
+  std::vector<Stroke> strokes_;
+  size_t stroke_ = 0, point_ = 0;
+  Phase phase_ = Phase::Select;
+  bool down_ = false;
+  int drags_ = 0;
+  zen::Vec2 at_{};
+  float dragLeft_ = 0;
+};
+
+// The drawing of the deploy step being played; one step runs at a time.
+std::unique_ptr<StrokePlayer> gPlayer;
+// The last drawing planned, for the automation state: [{"troop": button index, "soldiers": n}].
+json gDrawing = json::array();
 
 // {"deploy_line": {}} and {"deploy_random": {}}: the drawing is played through the real input
 // path, one pointer event per frame.
@@ -149,32 +286,22 @@ StepStatus DeployStep(const char* name, bool random, const json& arg, StepContex
       ctx.error = std::string(name) + ": " + why;
       return StepStatus::Failed;
     }
-    const std::vector<Stroke> strokes = random ? RandomStrokes(troops, ink) : LineStrokes(troops, ink);
+    std::vector<Stroke> strokes = random ? RandomStrokes(troops, ink) : LineStrokes(troops, ink);
     size_t soldiers = 0;
-    for (const Stroke& s : strokes) soldiers += s.points.size();
-    ctx.scratch["events"] = PointerEvents(strokes);
+    gDrawing = json::array();
+    for (const Stroke& s : strokes) {
+      soldiers += s.points.size();
+      gDrawing.push_back({{"troop", s.troop->index}, {"soldiers", s.points.size()}});
+    }
     std::printf("demo: level %s, drawing %zu soldiers in %zu strokes of %zu troop types\n",
                 Controller::self->levelController->currentLevelName.c_str(), soldiers, strokes.size(),
                 troops.size());
     std::fflush(stdout);
+    gPlayer = std::make_unique<StrokePlayer>(std::move(strokes));
   }
-  const json& events = ctx.scratch["events"];
-  const size_t k = size_t(ctx.frame);
-  if (k >= events.size()) return StepStatus::Done;
-  const json& e = events[k];
-  const float x = e[1].get<float>(), y = e[2].get<float>();
-  switch (e[0].get<int>()) {
-    case 0:
-      zen::InputFeed::PointerDown(x, y);
-      break;
-    case 1:
-      zen::InputFeed::PointerMove(x, y);
-      break;
-    default:
-      zen::InputFeed::PointerUp(x, y);
-      break;
-  }
-  return StepStatus::Running;
+  if (gPlayer && gPlayer->Tick()) return StepStatus::Running;
+  gPlayer.reset();
+  return StepStatus::Done;
 }
 
 // {"report": {}, "timeout": s}: prints the living units per side every second of the battle and the
@@ -239,6 +366,7 @@ void BattleDemo::Register() {
       return DeployStep("deploy_random", true, arg, ctx);
     });
     zen::Automation::RegisterStep("report", ReportStep);
+    zen::Automation::RegisterState("demo", [](json& state) { state["demo"] = {{"drawing", gDrawing}}; });
   }
   zen::Application::SetDemoScenario(Scenario());
 }

@@ -1,7 +1,10 @@
 // BattleDemo: the game's own demo (--demo): the current level played through the real input path:
 // press play, draw a line of every unlocked troop type across the field ("deploy_line"; the soak also
 // has "deploy_random", a seeded scribble of random troop types), press go, and report the battle
-// (units alive per side every second) and its result on stdout.
+// (units alive per side every second) and its result on stdout. The drawing goes as a finger would:
+// troop buttons tapped only where the bar shows them (the bar is dragged to bring one into view),
+// ground touched only on the screen and off the buttons. The automation state "demo" gives the last
+// drawing planned: {"drawing": [{"troop": button index, "soldiers": n}, ...]}, one entry a stroke.
 #pragma once
 
 class BattleDemo {
