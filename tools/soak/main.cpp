@@ -1,17 +1,22 @@
 // zentrilo-soak: plays many seeded battles of the real game, headless, and checks that the fight
 // decides every one of them.
-//   zentrilo-soak --game PATH [--battles 60] [--seed 1] [--jobs 2] [--timeout 300] [--work DIR]
-//                 [--assets DIR] [--keep]
+//   zentrilo-soak --game PATH [--battles 60] [--seed 1] [--jobs 2] [--timeout 300] [--wall 1800]
+//                 [--from I | --only I] [--work DIR] [--assets DIR] [--keep]
 // Battle i (0-based) plays level template i mod L (L templates, from the deployment data), with the
 // demo's line of soldiers in even rounds over the templates and a random scribble in odd ones; a
 // random-drawing battle also has a random set of troop types unlocked. Its seed is seed + i, so one
 // battle is reproduced alone by the command printed for it. Each battle is one run of the game in
 // its own data directory: `zentrilo --headless --seed S --data-dir D --script D/battle.json`.
-// Prints one line per battle and a summary: decided share, time to decide (median and worst, in
-// game seconds and in wall seconds) and the peak memory of a battle. Exits 1 unless every battle
-// was decided by the fight.
+// `--only I` plays battle I alone, `--from I` the battles from I on (to go on with a run that was
+// stopped). Every battle ends one of four ways: decided by the fight; undecided (the fight went on
+// to the timeout); not played (the game could not play it to a result: a failing step, a crash, no
+// end within the wall-clock limit, the soak stopped); or faulted (a result, but the game then
+// failed, e.g. a sanitizer report at exit). Prints one line per battle and a summary: the counts,
+// time to decide (median and worst, in game seconds and in wall seconds), the peak memory of a
+// battle and the CPU time of all games. Exits 1 unless every battle was decided by the fight; a
+// soak stopped by a signal kills its games, prints the summary so far and exits 1 too.
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,6 +26,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,8 +54,13 @@ struct Options {
   unsigned long long seed = 1;
   int jobs = 2;
   double timeout = 300;  // game seconds of fighting before a battle counts as undecided
+  double wall = 1800;    // wall seconds a game may run before it is killed (a hang)
+  long first = 0;        // first battle played
+  bool only = false;     // play battle `first` alone
   bool keep = false;
 };
+
+enum class Outcome { NotPlayed, Decided, Undecided, Faulted };
 
 struct Battle {
   long index = 0;
@@ -58,18 +69,23 @@ struct Battle {
   unsigned long long seed = 0;
   std::vector<int> unlocked;  // troop indices unlocked besides the first
   // Outcome.
-  bool ran = false;      // the game ran to the end of its scenario
-  bool decided = false;  // the fight ended with a result
+  bool played = false;  // the soak got to play it (false for battles a stopped soak never reached)
+  Outcome outcome = Outcome::NotPlayed;
   bool victory = false;
   double gameSeconds = 0;  // from the go button to the result
   double wallSeconds = 0;
   long maxRssKb = 0;
+  double cpuSeconds = 0;  // of every game run for the battle
   std::string problem;
 };
 
+// Set by SIGINT, SIGTERM or SIGHUP: no battle is started any more, and running games are killed.
+volatile std::sig_atomic_t gStop = 0;
+void OnStopSignal(int sig) { gStop = sig; }
+
 const char* kUsage =
     "usage: zentrilo-soak --game PATH [--battles N] [--seed S] [--jobs J] [--timeout SECONDS]\n"
-    "                     [--work DIR] [--assets DIR] [--keep]\n";
+    "                     [--wall SECONDS] [--from I | --only I] [--work DIR] [--assets DIR] [--keep]\n";
 
 bool ParseNumber(const char* text, double lo, double hi, double& out) {
   char* end = nullptr;
@@ -116,6 +132,18 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
         error = std::string("--seed: '") + v + "' is not a seed from 0 to 2^62";
         return false;
       }
+    } else if (a == "--from" || a == "--only") {
+      if (!ParseNumber(v, 0, 1e7, n) || n != double(long(n))) {
+        error = a + ": '" + v + "' is not a battle number from 0";
+        return false;
+      }
+      o.first = long(n);
+      o.only = a == "--only";
+    } else if (a == "--wall") {
+      if (!ParseNumber(v, 1, 86400, o.wall)) {
+        error = std::string("--wall: '") + v + "' is not a number of seconds from 1 to 86400";
+        return false;
+      }
     } else if (a == "--timeout") {
       if (!ParseNumber(v, 1, 36000, o.timeout)) {
         error = std::string("--timeout: '") + v + "' is not a number of seconds from 1 to 36000";
@@ -130,31 +158,71 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
     error = "--game is required";
     return false;
   }
+  if (o.first >= o.battles) {
+    error =
+        "--from/--only " + std::to_string(o.first) + " is not below --battles " + std::to_string(o.battles);
+    return false;
+  }
   return true;
 }
 
-// Runs `args` with stdout and stderr into `log`; answers the exit status (-1 when it could not
-// start) and fills the child's peak memory.
-int Run(const std::vector<std::string>& args, const std::string& log, long& maxRssKb) {
+// How a game run ended.
+struct RunResult {
+  int code = -1;         // exit status; 128 + signal when killed by one; -1 when it could not start
+  int signal = 0;        // the signal that ended it, or 0
+  bool hung = false;     // killed after the wall-clock limit
+  bool stopped = false;  // killed because the soak was stopped
+};
+
+// Runs `args` with stdout and stderr into `log`; adds the child's peak memory and CPU time. The
+// child dies with the worker thread that started it (a killed soak leaves no game running), and is
+// killed after `wall` seconds or when the soak is stopped.
+RunResult Run(const std::vector<std::string>& args, const std::string& log, double wall, long& maxRssKb,
+              double& cpuSeconds) {
+  RunResult r;
+  if (gStop) {
+    r.stopped = true;
+    return r;
+  }
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&files, 1, 2);
-  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-  pid_t pid = 0;
-  const int err = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  if (err != 0) return -1;
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid < 0) return r;
+  if (pid == 0) {  // only async-signal-safe calls from here to exec
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const int in = open("/dev/null", O_RDONLY);
+    if (out < 0 || in < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 || dup2(in, 0) < 0) _exit(127);
+    execve(argv[0], argv.data(), environ);
+    _exit(127);
+  }
+  const auto start = std::chrono::steady_clock::now();
   int status = 0;
   rusage usage{};
-  while (wait4(pid, &status, 0, &usage) < 0)
-    if (errno != EINTR) return -1;
+  for (;;) {
+    const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) return r;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if ((gStop && !r.stopped) || (seconds > wall && !r.hung)) {
+      (gStop ? r.stopped : r.hung) = true;
+      kill(pid, SIGKILL);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   maxRssKb = std::max(maxRssKb, long(usage.ru_maxrss));
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  cpuSeconds += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+  if (WIFEXITED(status)) {
+    r.code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    r.signal = WTERMSIG(status);
+    r.code = 128 + r.signal;
+  }
+  return r;
 }
 
 std::string Scenario(bool random, double timeout) {
@@ -176,6 +244,7 @@ std::string Reproduce(const Options& o, const Battle& b, const std::string& dir)
 }
 
 void Play(const Options& o, Battle& b, const std::string& dir) {
+  b.played = true;
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string data = dir + "/data", log = dir + "/log.txt", script = dir + "/battle.json";
@@ -186,33 +255,51 @@ void Play(const Options& o, Battle& b, const std::string& dir) {
   for (int t : b.unlocked)
     setup.push_back({o.game, "--data-dir", data, "prefs", "set", "item_" + std::to_string(t + 1), "1"});
   for (const auto& cmd : setup)
-    if (int rc = Run(cmd, log, rss); rc != 0) {
-      b.problem = "setting up the store failed (exit " + std::to_string(rc) + ")";
+    if (RunResult r = Run(cmd, log, o.wall, rss, b.cpuSeconds); r.code != 0) {
+      b.problem = r.stopped ? "the soak was stopped"
+                            : "setting up the store failed (exit " + std::to_string(r.code) + ")";
       return;
     }
   const auto start = std::chrono::steady_clock::now();
   // The game-time guard lies beyond the battle's own timeout: a hang is a failure, never a pass.
-  const int rc = Run({o.game, "--headless", "--seed", std::to_string(b.seed), "--data-dir", data, "--script",
-                      script, "--seconds", std::to_string(int(o.timeout) + 60)},
-                     log, b.maxRssKb);
+  const RunResult r = Run({o.game, "--headless", "--seed", std::to_string(b.seed), "--data-dir", data,
+                           "--script", script, "--seconds", std::to_string(int(o.timeout) + 60)},
+                          log, o.wall, b.maxRssKb, b.cpuSeconds);
   b.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  b.ran = rc == 0;
+  bool decided = false, undecided = false;
+  std::string firstError;
   std::ifstream in(log);
   std::string line;
   while (std::getline(in, line)) {
     char result[16] = {};
     double seconds = 0;
     if (std::sscanf(line.c_str(), "result: %15s after %lf s", result, &seconds) == 2) {
-      b.decided = true;
+      decided = true;
       b.victory = std::strcmp(result, "VICTORY") == 0;
       b.gameSeconds = seconds;
-    } else if (b.problem.empty() &&
-               (line.find("not decided") != std::string::npos || line.find("[error]") != std::string::npos)) {
-      b.problem = line;
+    } else if (line.find("[error]") != std::string::npos || line.find("ERROR: ") != std::string::npos ||
+               line.find("runtime error:") != std::string::npos) {
+      if (line.find("not decided") != std::string::npos) undecided = true;
+      if (firstError.empty()) firstError = line;
     }
   }
-  if (!b.ran && b.problem.empty()) b.problem = "the game exited with " + std::to_string(rc);
-  if (b.ran && !b.decided) b.problem = "no result reported";
+  std::string how = "the game exited with " + std::to_string(r.code);
+  if (r.signal)
+    how = "the game was killed by signal " + std::to_string(r.signal) + " (" + strsignal(r.signal) + ")";
+  if (r.hung) how = "the game did not end within " + std::to_string(int(o.wall)) + " s wall and was killed";
+  if (r.stopped) how = "the soak was stopped";
+  if (r.code == 0 && decided) {
+    b.outcome = Outcome::Decided;
+  } else if (decided && !r.stopped) {
+    b.outcome = Outcome::Faulted;
+    b.problem = how + " after the result" + (firstError.empty() ? "" : ": " + firstError);
+  } else if (undecided && !r.hung && !r.stopped && !r.signal) {
+    b.outcome = Outcome::Undecided;
+    b.problem = firstError;
+  } else {
+    b.outcome = Outcome::NotPlayed;
+    b.problem = firstError.empty() ? (r.code == 0 ? "no result reported" : how) : how + ": " + firstError;
+  }
 }
 
 double Median(std::vector<double> v) {
@@ -281,25 +368,36 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("soak: %ld battles over %d level templates, seeds %llu to %llu, %d jobs, %s\n", o.battles,
-              levels, o.seed, o.seed + (unsigned long long)(o.battles - 1), o.jobs, o.game.c_str());
+  // The battles this run plays: all, the ones from --from on, or the one of --only.
+  const long first = o.first, last = o.only ? o.first + 1 : o.battles;
+  const long count = last - first;
+  std::printf(
+      "soak: %ld battles over %d level templates, battles %ld to %ld, seeds %llu to %llu, %d jobs, %s\n",
+      count, levels, first, last - 1, o.seed + (unsigned long long)first,
+      o.seed + (unsigned long long)(last - 1), o.jobs, o.game.c_str());
   std::fflush(stdout);
+  struct sigaction stop {};
+  stop.sa_handler = OnStopSignal;
+  sigemptyset(&stop.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &stop, nullptr);
+
   const auto start = std::chrono::steady_clock::now();
-  std::atomic<long> next{0};
+  std::atomic<long> next{first};
   std::mutex print;
   auto worker = [&] {
-    for (long i; (i = next++) < o.battles;) {
+    for (long i; !gStop && (i = next++) < last;) {
       Battle& b = battles[size_t(i)];
       const std::string dir = o.work + "/" + std::to_string(i);
       Play(o, b, dir);
-      const bool ok = b.ran && b.decided;
+      const bool ok = b.outcome == Outcome::Decided;
       std::lock_guard lock(print);
       std::printf("battle %ld: level %d, %s drawing, seed %llu: ", i, b.level, b.random ? "random" : "line",
                   b.seed);
-      if (b.decided)
-        std::printf("%s after %.1f s", b.victory ? "VICTORY" : "DEFEAT", b.gameSeconds);
+      if (b.outcome == Outcome::Decided || b.outcome == Outcome::Faulted)
+        std::printf("%s%s after %.1f s", b.outcome == Outcome::Faulted ? "FAULTED " : "",
+                    b.victory ? "VICTORY" : "DEFEAT", b.gameSeconds);
       else
-        std::printf("UNDECIDED");
+        std::printf("%s", b.outcome == Outcome::Undecided ? "UNDECIDED" : "NOT PLAYED");
       std::printf(" (%.2f s wall, %.0f MB)\n", b.wallSeconds, double(b.maxRssKb) / 1024);
       if (!ok) {
         std::printf("  problem: %s\n  reproduce: %s\n", b.problem.c_str(), Reproduce(o, b, dir).c_str());
@@ -311,18 +409,33 @@ int main(int argc, char** argv) {
     }
   };
   std::vector<std::thread> pool;
-  for (int j = 0; j < std::min<long>(o.jobs, o.battles); ++j) pool.emplace_back(worker);
+  for (int j = 0; j < std::min<long>(o.jobs, count); ++j) pool.emplace_back(worker);
   for (std::thread& t : pool) t.join();
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  long decided = 0, victories = 0, failed = 0, peakKb = 0;
+  long decided = 0, undecided = 0, notPlayed = 0, faulted = 0, victories = 0, unreached = 0, peakKb = 0;
+  long resume = -1;  // the first battle the stop left unplayed
+  double cpu = 0;
   std::vector<double> game, walls;
   double worstGame = 0, worstWall = 0;
-  for (const Battle& b : battles) {
+  for (long i = first; i < last; ++i) {
+    const Battle& b = battles[size_t(i)];
     peakKb = std::max(peakKb, b.maxRssKb);
-    if (!(b.ran && b.decided)) {
-      ++failed;
-      continue;
+    cpu += b.cpuSeconds;
+    unreached += !b.played;
+    if (resume < 0 && (!b.played || b.problem == "the soak was stopped")) resume = i;
+    switch (b.outcome) {
+      case Outcome::NotPlayed:
+        ++notPlayed;
+        continue;
+      case Outcome::Undecided:
+        ++undecided;
+        continue;
+      case Outcome::Faulted:
+        ++faulted;
+        continue;
+      case Outcome::Decided:
+        break;
     }
     ++decided;
     victories += b.victory;
@@ -331,17 +444,28 @@ int main(int argc, char** argv) {
     worstGame = std::max(worstGame, b.gameSeconds);
     worstWall = std::max(worstWall, b.wallSeconds);
   }
-  std::printf("soak: decided %ld of %ld battles (%.1f %%): %ld victories, %ld defeats\n", decided, o.battles,
-              100.0 * double(decided) / double(o.battles), victories, decided - victories);
+  const long failed = count - decided;
+  std::printf("soak: decided %ld of %ld battles (%.1f %%): %ld victories, %ld defeats\n", decided, count,
+              100.0 * double(decided) / double(count), victories, decided - victories);
   std::printf(
       "soak: time to decide: median %.1f s, worst %.1f s of game time; median %.2f s, worst %.2f s wall\n",
       Median(game), worstGame, Median(walls), worstWall);
-  std::printf("soak: peak memory of a battle: %.0f MB; whole soak %.1f s wall\n", double(peakKb) / 1024,
-              wall);
+  std::printf("soak: peak memory of a battle: %.0f MB; whole soak %.1f s wall, %.1f s CPU of the games\n",
+              double(peakKb) / 1024, wall, cpu);
+  if (gStop)
+    std::printf("soak: STOPPED by signal %d (%s): %ld battles were never started; go on with --from %ld\n",
+                int(gStop), strsignal(int(gStop)), unreached, resume);
+  std::printf(
+      "soak: summary: %ld battles: %ld decided, %ld undecided, %ld not played, %ld faulted; game time median "
+      "%.1f s, "
+      "worst %.1f s; peak %.0f MB; %.0f CPU-s; %s\n",
+      count, decided, undecided, notPlayed, faulted, Median(game), worstGame, double(peakKb) / 1024, cpu,
+      failed ? "FAILED" : "every battle decided by the fight");
   if (failed == 0 && !o.keep) {
     std::error_code ec;
     fs::remove_all(o.work, ec);
   }
   if (failed) std::printf("soak: FAILED: %ld battles not decided (kept under %s)\n", failed, o.work.c_str());
+  std::fflush(stdout);
   return failed ? 1 : 0;
 }
