@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 
 namespace {
@@ -457,4 +458,63 @@ LevelReport LevelSolver::Solve(int level) {
   }
   rep.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   return rep;
+}
+
+std::vector<std::vector<DrawnStroke>> LedDrawings(const LevelSetup& setup, int lead,
+                                                  const std::vector<bool>& shoots, uint64_t seed,
+                                                  int samples) {
+  std::vector<std::vector<DrawnStroke>> out;
+  const int types = int(setup.troops.size());
+  if (types == 0 || setup.totalInk <= 0) return out;
+  lead = std::clamp(lead, 0, types - 1);
+  auto shooter = [&](int slot) { return size_t(slot) < shoots.size() && shoots[size_t(slot)]; };
+  for (int i = 0; i < samples; ++i) {
+    // Every random number is drawn before the lead is used, so each lead meets the same drawing.
+    Rng rng(Mix(seed * 7919ull + uint64_t(i)));
+    std::vector<int> order(static_cast<size_t>(types));
+    for (int k = 0; k < types; ++k) order[size_t(k)] = k;
+    for (int k = types - 1; k > 0; --k) std::swap(order[size_t(k)], order[size_t(UniformInt(rng, 0, k))]);
+    const float leadShare = Uniform(rng, 0.5f, 1.f);
+    const int companions = UniformInt(rng, 1, 2);
+    const int leadStrokes = UniformInt(rng, 1, 2);
+    DrawingPlan shapes;
+    for (int k = 0; k < 2 + types; ++k) shapes.push_back(RandomStroke(rng, setup, 1));
+
+    // The sampled drawing is led by the first type of the sampled order; another lead takes that
+    // type's place, so it meets the same drawing with only the two types swapped.
+    std::swap(order[0], *std::find(order.begin(), order.end(), lead));
+    // The soldiers of each type: the lead's share, then the companions in that order, each up to its
+    // button's ink, until the level's ink is drawn.
+    std::vector<std::pair<int, int>> parts;  // slot, soldiers
+    const int leadCount = std::min(setup.troopInk[size_t(lead)],
+                                   std::max(1, int(std::lround(leadShare * float(setup.totalInk)))));
+    for (int k = 0; k < leadStrokes; ++k) {
+      const int n = leadCount / leadStrokes + (k < leadCount % leadStrokes ? 1 : 0);
+      if (n > 0) parts.push_back({lead, n});
+    }
+    int left = setup.totalInk - leadCount;
+    for (size_t k = 1; k < order.size() && left > 0; ++k) {
+      const int want = int(k) < companions ? (left + 1) / 2 : left;
+      const int n = std::min(setup.troopInk[size_t(order[k])], want);
+      parts.push_back({order[k], n});
+      left -= n;
+    }
+    // The places: the front-most of the sampled depths to the hand-to-hand types (the lead first),
+    // the rear-most to the shooters.
+    std::vector<float> depths;
+    for (size_t k = 0; k < parts.size(); ++k) depths.push_back(shapes[k].cz);
+    std::sort(depths.begin(), depths.end(), std::greater<float>());
+    std::stable_partition(parts.begin(), parts.end(),
+                          [&](const std::pair<int, int>& p) { return !shooter(p.first); });
+    DrawingPlan plan;
+    for (size_t k = 0; k < parts.size(); ++k) {
+      StrokePlan s = shapes[k];
+      s.slot = parts[k].first;
+      s.count = parts[k].second;
+      s.cz = depths[k];
+      plan.push_back(s);
+    }
+    out.push_back(Render(plan, setup));
+  }
+  return out;
 }

@@ -63,3 +63,12 @@ class LevelSolver {
 
 /// The plainly bad drawing: one soldier of the first troop type in the middle of the drawing area.
 std::vector<DrawnStroke> BadDrawing(const LevelSetup& setup);
+
+/// Drawings that compare the troop types a player has on a level. Drawing `i` of `samples` has the
+/// same strokes' shapes, places and total ink whichever type leads it: the lead (an index into
+/// `setup.troops`) takes half to all of the ink (at most its button's), one or two sampled other
+/// types the rest; types that `shoots` (same order as `setup.troops`) stand behind the others, as a
+/// player draws them.
+std::vector<std::vector<DrawnStroke>> LedDrawings(const LevelSetup& setup, int lead,
+                                                  const std::vector<bool>& shoots, uint64_t seed,
+                                                  int samples);

@@ -1,11 +1,13 @@
 #include "scene/levels_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <ostream>
 #include <set>
 
+#include "battle/ranged_equipment.h"
 #include "battle/troop_roster_data.h"
 #include "levels/deployment_settings.h"
 #include "levels/level_solution.h"
@@ -23,7 +25,8 @@ constexpr const char* kUsage =
     "usage: zentrilo levels solve [N...] [--seed S] [--jobs J] [--samples K] [--search B] [--dry-run] "
     "[--verbose]\n"
     "       zentrilo levels check [N...] [--jobs J] [--skip N]... [--solutions-only | --bad-only]\n"
-    "       zentrilo levels report [--out FILE]\n";
+    "       zentrilo levels report [--out FILE]\n"
+    "       zentrilo levels troops [N...] [--seed S] [--jobs J] [--samples K]\n";
 
 struct Args {
   std::vector<int> levels;
@@ -41,6 +44,16 @@ bool Whole(const std::string& s, long long lo, long long hi, long long& v) {
   return v >= lo && v <= hi;
 }
 
+// The troop types a player meets first on reaching `level` (none on the first level: it has the
+// first type only).
+std::vector<int> NewTroops(int level) {
+  std::vector<int> fresh;
+  const int maxLevel = DeploymentSettings::Get().maxLevel;
+  for (size_t t = 0; t < TroopRosterData::Get().troops.size(); ++t)
+    if (level > 0 && TroopUnlocks::FirstLevelWith(int(t), maxLevel) == level) fresh.push_back(int(t));
+  return fresh;
+}
+
 // Parses the options after the verb; false with `error`.
 bool Parse(const std::string& verb, const std::vector<std::string>& a, Args& o, std::string& error) {
   const int maxLevel = DeploymentSettings::Get().maxLevel;
@@ -56,14 +69,14 @@ bool Parse(const std::string& verb, const std::vector<std::string>& a, Args& o, 
       ++i;
       return true;
     };
-    if (verb == "solve" && s == "--seed") {
+    if ((verb == "solve" || verb == "troops") && s == "--seed") {
       if (!value("--seed", 0, (1ll << 53) - 1)) return false;
       o.solve.seed = uint64_t(v);
-    } else if ((verb == "solve" || verb == "check") && s == "--jobs") {
+    } else if (verb != "report" && s == "--jobs") {
       if (!value("--jobs", 1, 64)) return false;
       o.solve.jobs = int(v);
-    } else if (verb == "solve" && s == "--samples") {
-      if (!value("--samples", 0, 1000)) return false;
+    } else if ((verb == "solve" || verb == "troops") && s == "--samples") {
+      if (!value("--samples", verb == "troops" ? 1 : 0, 1000)) return false;
       o.solve.samples = int(v);
     } else if (verb == "solve" && s == "--search") {
       if (!value("--search", 0, 100000)) return false;
@@ -97,7 +110,8 @@ bool Parse(const std::string& verb, const std::vector<std::string>& a, Args& o, 
     return false;
   }
   if (o.levels.empty())
-    for (int l = 0; l < maxLevel; ++l) o.levels.push_back(l);
+    for (int l = 0; l < maxLevel; ++l)
+      if (verb != "troops" || !NewTroops(l).empty()) o.levels.push_back(l);
   return true;
 }
 
@@ -247,6 +261,100 @@ int Check(const Args& a, std::ostream& out, std::ostream& err) {
   return failures ? 1 : 0;
 }
 
+// Types that hurt from a distance: a player draws them behind the others (charging and bomb
+// carriers run in, so they go in front).
+bool Shoots(const std::string& kind) {
+  return RangedEquipment::IsRanged(kind) && kind != "BoarRider" && kind != "Bomb";
+}
+
+// Each troop type a player has on a level, leading the same sampled drawings: its win share against
+// the others', to show whether the type the level brings wins it best.
+int Troops(const Args& a, std::ostream& out, std::ostream& err) {
+  LevelBattles battles;
+  SolveOptions options;
+  options.jobs = a.solve.jobs;
+  options.seed = a.solve.seed;
+  LevelSolver solver(battles, options);
+  const TroopRosterData& roster = TroopRosterData::Get();
+  const int samples = a.solve.samples;
+  int failed = 0;
+  for (int level : a.levels) {
+    LevelSetup setup;
+    std::string error;
+    if (!battles.Setup(level, setup, error)) {
+      err << "level " << level << ": " << error << "\n";
+      ++failed;
+      continue;
+    }
+    std::vector<bool> shoots;
+    for (int t : setup.troops) shoots.push_back(Shoots(roster.troops[size_t(t)].kind));
+    const uint64_t seed = solver.BattleSeed(level);
+    std::vector<LevelSolver::Battle> list;
+    for (size_t k = 0; k < setup.troops.size(); ++k)
+      for (const std::vector<DrawnStroke>& d : LedDrawings(setup, int(k), shoots, seed, samples))
+        list.push_back({level, d, seed});
+    const std::vector<BattleOutcome> o = solver.PlayAll(list);
+    struct Row {
+      int troop = 0, wins = 0, played = 0;
+      double ownLeft = 0;  // mean share of the own army alive at the end of the won battles
+    };
+    std::vector<Row> rows;
+    for (size_t k = 0; k < setup.troops.size(); ++k) {
+      Row r;
+      r.troop = setup.troops[k];
+      for (int i = 0; i < samples; ++i) {
+        const BattleOutcome& b = o[k * size_t(samples) + size_t(i)];
+        if (!b.error.empty()) continue;
+        ++r.played;
+        if (b.victory && b.deployed > 0) {
+          ++r.wins;
+          r.ownLeft += double(b.ownAlive) / b.deployed;
+        }
+      }
+      if (r.wins) r.ownLeft /= r.wins;
+      rows.push_back(r);
+    }
+    // Ranked by win share, then by what is left of the army when it wins.
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) {
+      return x.wins != y.wins ? x.wins > y.wins : x.ownLeft > y.ownLeft;
+    });
+    const std::vector<int> fresh = NewTroops(level);
+    auto isNew = [&](int t) { return std::find(fresh.begin(), fresh.end(), t) != fresh.end(); };
+    char line[300];
+    std::snprintf(line, sizeof line, "level %2d %-18s ink %2d vs %2d, %d drawings a type:", level,
+                  ("\"" + setup.title + "\"").c_str(), setup.totalInk, setup.enemies, samples);
+    out << line << "\n";
+    for (const Row& r : rows) {
+      std::snprintf(line, sizeof line, "  %-17s %s %2d/%-2d win %.2f, own left %3.0f %%%s",
+                    roster.troops[size_t(r.troop)].name.c_str(), isNew(r.troop) ? "new" : "   ", r.wins,
+                    r.played, r.played ? double(r.wins) / r.played : 0.0, 100 * r.ownLeft,
+                    r.played < samples ? " (some battles not played)" : "");
+      out << line << "\n";
+      if (r.played < samples) ++failed;
+    }
+    for (int t : fresh) {
+      const Row* mine = nullptr;
+      const Row* other = nullptr;
+      for (const Row& r : rows)
+        if (r.troop == t)
+          mine = &r;
+        else if (!isNew(r.troop) && !other)
+          other = &r;
+      if (!mine) continue;
+      const double share = mine->played ? double(mine->wins) / mine->played : 0;
+      const double otherShare = other && other->played ? double(other->wins) / other->played : 0;
+      const bool best =
+          !other || mine == &rows.front() || (mine->wins == other->wins && mine->ownLeft >= other->ownLeft);
+      std::snprintf(line, sizeof line, "level %2d new %s win %.2f, best other %s %.2f: %s", level,
+                    roster.troops[size_t(t)].name.c_str(), share,
+                    other ? roster.troops[size_t(other->troop)].name.c_str() : "-", otherShare,
+                    best ? "the new type wins it best" : "NOT the best");
+      out << line << "\n" << std::flush;
+    }
+  }
+  return failed == 0 ? 0 : 1;
+}
+
 int Report(const Args& a, std::ostream& out, std::ostream& err) {
   const int maxLevel = DeploymentSettings::Get().maxLevel;
   const TroopRosterData& roster = TroopRosterData::Get();
@@ -285,7 +393,8 @@ int Report(const Args& a, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int RunLevelsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.empty() || (args[0] != "solve" && args[0] != "check" && args[0] != "report")) {
+  if (args.empty() ||
+      (args[0] != "solve" && args[0] != "check" && args[0] != "report" && args[0] != "troops")) {
     err << kUsage;
     return 2;
   }
@@ -297,5 +406,6 @@ int RunLevelsCommand(const std::vector<std::string>& args, std::ostream& out, st
   }
   if (args[0] == "solve") return Solve(a, out, err);
   if (args[0] == "check") return Check(a, out, err);
+  if (args[0] == "troops") return Troops(a, out, err);
   return Report(a, out, err);
 }

@@ -189,3 +189,79 @@ TEST(LevelBattlesTest, TheDrawingKeepsToTheInkAndTheDrawableGround) {
   EXPECT_EQ(battles.Play(0, bad, 1, 1).deployed, 1);
   zen::Log::SetEcho(true);
 }
+
+// The drawings that compare troop types: every type leads the same sampled drawing (another lead
+// only swaps two types), keeps to each button's ink and to the level's, and the shooters stand
+// behind the hand-to-hand types.
+TEST(LevelSolverTest, EveryTypeLeadsTheSameDrawingsWithinTheInk) {
+  LevelSetup setup;
+  setup.totalInk = 20;
+  setup.troops = {0, 1, 2, 3, 11, 4};
+  setup.troopInk = {12, 10, 10, 12, 6, 10};
+  const std::vector<bool> shoots = {false, true, false, false, true, true};
+  setup.xMin = -10, setup.xMax = 10, setup.zMin = -8, setup.zMax = -1;
+  setup.gridX = int((setup.xMax - setup.xMin) / LevelSetup::GRID);
+  setup.gridZ = int((setup.zMax - setup.zMin) / LevelSetup::GRID);
+  setup.drawable.assign(size_t(setup.gridX * setup.gridZ), true);
+  constexpr int kSamples = 24;
+  constexpr uint64_t kSeed = 5;
+
+  std::vector<std::vector<std::vector<DrawnStroke>>> led;
+  const int types = int(setup.troops.size());
+  for (int lead = 0; lead < types; ++lead) led.push_back(LedDrawings(setup, lead, shoots, kSeed, kSamples));
+  double shooterZ = 0, meleeZ = 0;
+  int shooterPoints = 0, meleePoints = 0;
+  for (int lead = 0; lead < types; ++lead) {
+    ASSERT_EQ(led[size_t(lead)].size(), size_t(kSamples));
+    int drawn = 0;
+    for (const std::vector<DrawnStroke>& d : led[size_t(lead)]) {
+      std::vector<int> perType(size_t(types), 0);
+      for (const DrawnStroke& st : d) {
+        const size_t slot =
+            size_t(std::find(setup.troops.begin(), setup.troops.end(), st.troop) - setup.troops.begin());
+        ASSERT_LT(slot, size_t(types)) << "a type the level does not have: " << st.troop;
+        perType[slot] += int(st.points.size());
+        for (zen::Vec2 p : st.points) (shoots[slot] ? shooterZ : meleeZ) += p.y;
+        (shoots[slot] ? shooterPoints : meleePoints) += int(st.points.size());
+      }
+      EXPECT_GT(perType[size_t(lead)], 0) << "lead " << lead << " is in every drawing it leads";
+      int total = 0;
+      for (size_t k = 0; k < size_t(types); ++k) {
+        EXPECT_LE(perType[k], setup.troopInk[k]) << "type " << k << " within its button's ink";
+        total += perType[k];
+      }
+      EXPECT_LE(total, setup.totalInk);
+      drawn += total;
+    }
+    // Nearly all the ink is drawn (points that fall off the area's edges are lost), whichever type leads.
+    EXPECT_GT(drawn, kSamples * setup.totalInk * 85 / 100) << "lead " << lead;
+  }
+  EXPECT_GT(meleeZ / meleePoints, shooterZ / shooterPoints + 1) << "shooters behind (the front is at zMax)";
+
+  // The first and fourth types have the same ink and both fight hand to hand: where neither joins the
+  // drawing the other leads, the two drawings are the same with the two swapped.
+  auto has = [](const std::vector<DrawnStroke>& d, int troop) {
+    return std::any_of(d.begin(), d.end(), [&](const DrawnStroke& st) { return st.troop == troop; });
+  };
+  int alike = 0;
+  for (int i = 0; i < kSamples; ++i) {
+    const std::vector<DrawnStroke>& a = led[0][size_t(i)];
+    const std::vector<DrawnStroke>& b = led[3][size_t(i)];
+    if (has(a, 3) || has(b, 0)) continue;
+    ++alike;
+    ASSERT_EQ(a.size(), b.size()) << "drawing " << i;
+    for (size_t k = 0; k < a.size(); ++k) {
+      EXPECT_EQ(a[k].troop == 0 ? 3 : a[k].troop, b[k].troop) << "drawing " << i << " stroke " << k;
+      ASSERT_EQ(a[k].points.size(), b[k].points.size()) << "drawing " << i << " stroke " << k;
+      for (size_t p = 0; p < a[k].points.size(); ++p) {
+        EXPECT_FLOAT_EQ(a[k].points[p].x, b[k].points[p].x);
+        EXPECT_FLOAT_EQ(a[k].points[p].y, b[k].points[p].y);
+      }
+    }
+  }
+  EXPECT_GE(alike, kSamples / 4) << "enough drawings to compare";
+  // The same seed gives the same drawings; another seed other ones.
+  EXPECT_EQ(LedDrawings(setup, 1, shoots, kSeed, kSamples)[3][0].points.size(), led[1][3][0].points.size());
+  EXPECT_EQ(LedDrawings(setup, 1, shoots, kSeed, kSamples)[3][0].points[0].x, led[1][3][0].points[0].x);
+  EXPECT_NE(LedDrawings(setup, 1, shoots, kSeed + 1, kSamples)[3][0].points[0].x, led[1][3][0].points[0].x);
+}
