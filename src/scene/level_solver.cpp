@@ -461,8 +461,8 @@ LevelReport LevelSolver::Solve(int level) {
 }
 
 std::vector<std::vector<DrawnStroke>> LedDrawings(const LevelSetup& setup, int lead,
-                                                  const std::vector<bool>& shoots, uint64_t seed,
-                                                  int samples) {
+                                                  const std::vector<bool>& shoots, uint64_t seed, int samples,
+                                                  int most) {
   std::vector<std::vector<DrawnStroke>> out;
   const int types = int(setup.troops.size());
   if (types == 0 || setup.totalInk <= 0) return out;
@@ -486,8 +486,9 @@ std::vector<std::vector<DrawnStroke>> LedDrawings(const LevelSetup& setup, int l
     // The soldiers of each type: the lead's share, then the companions in that order, each up to its
     // button's ink, until the level's ink is drawn.
     std::vector<std::pair<int, int>> parts;  // slot, soldiers
-    const int leadCount = std::min(setup.troopInk[size_t(lead)],
-                                   std::max(1, int(std::lround(leadShare * float(setup.totalInk)))));
+    int leadCount = std::min(setup.troopInk[size_t(lead)],
+                             std::max(1, int(std::lround(leadShare * float(setup.totalInk)))));
+    if (most > 0) leadCount = std::min(leadCount, most);
     for (int k = 0; k < leadStrokes; ++k) {
       const int n = leadCount / leadStrokes + (k < leadCount % leadStrokes ? 1 : 0);
       if (n > 0) parts.push_back({lead, n});

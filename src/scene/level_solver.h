@@ -68,7 +68,8 @@ std::vector<DrawnStroke> BadDrawing(const LevelSetup& setup);
 /// same strokes' shapes, places and total ink whichever type leads it: the lead (an index into
 /// `setup.troops`) takes half to all of the ink (at most its button's), one or two sampled other
 /// types the rest; types that `shoots` (same order as `setup.troops`) stand behind the others, as a
-/// player draws them.
+/// player draws them. With `most` > 0 the lead draws at most that many soldiers, so that types with
+/// more ink on their button are compared soldier for soldier.
 std::vector<std::vector<DrawnStroke>> LedDrawings(const LevelSetup& setup, int lead,
-                                                  const std::vector<bool>& shoots, uint64_t seed,
-                                                  int samples);
+                                                  const std::vector<bool>& shoots, uint64_t seed, int samples,
+                                                  int most = 0);

@@ -289,9 +289,16 @@ int Troops(const Args& a, std::ostream& out, std::ostream& err) {
     std::vector<bool> shoots;
     for (int t : setup.troops) shoots.push_back(Shoots(roster.troops[size_t(t)].kind));
     const uint64_t seed = solver.BattleSeed(level);
+    // Every lead draws at most as many soldiers as the new type's button holds: the types are
+    // compared soldier for soldier, not by the ink of their buttons.
+    const std::vector<int> fresh = NewTroops(level);
+    int most = 0;
+    for (size_t k = 0; k < setup.troops.size(); ++k)
+      if (std::find(fresh.begin(), fresh.end(), setup.troops[k]) != fresh.end())
+        most = std::max(most, setup.troopInk[k]);
     std::vector<LevelSolver::Battle> list;
     for (size_t k = 0; k < setup.troops.size(); ++k)
-      for (const std::vector<DrawnStroke>& d : LedDrawings(setup, int(k), shoots, seed, samples))
+      for (const std::vector<DrawnStroke>& d : LedDrawings(setup, int(k), shoots, seed, samples, most))
         list.push_back({level, d, seed});
     const std::vector<BattleOutcome> o = solver.PlayAll(list);
     struct Row {
@@ -318,7 +325,6 @@ int Troops(const Args& a, std::ostream& out, std::ostream& err) {
     std::stable_sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) {
       return x.wins != y.wins ? x.wins > y.wins : x.ownLeft > y.ownLeft;
     });
-    const std::vector<int> fresh = NewTroops(level);
     auto isNew = [&](int t) { return std::find(fresh.begin(), fresh.end(), t) != fresh.end(); };
     char line[300];
     std::snprintf(line, sizeof line, "level %2d %-18s ink %2d vs %2d, %d drawings a type:", level,

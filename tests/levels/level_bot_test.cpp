@@ -260,6 +260,20 @@ TEST(LevelSolverTest, EveryTypeLeadsTheSameDrawingsWithinTheInk) {
     }
   }
   EXPECT_GE(alike, kSamples / 4) << "enough drawings to compare";
+  // Capped, every lead draws the same few soldiers and the others still fill the ink.
+  for (int lead = 0; lead < types; ++lead) {
+    int drawn = 0;
+    for (const std::vector<DrawnStroke>& d : LedDrawings(setup, lead, shoots, kSeed, kSamples, 4)) {
+      int mine = 0;
+      for (const DrawnStroke& st : d) {
+        drawn += int(st.points.size());
+        if (st.troop == setup.troops[size_t(lead)]) mine += int(st.points.size());
+      }
+      EXPECT_GE(mine, 1);
+      EXPECT_LE(mine, 4) << "lead " << lead;
+    }
+    EXPECT_GT(drawn, kSamples * setup.totalInk * 85 / 100) << "lead " << lead;
+  }
   // The same seed gives the same drawings; another seed other ones.
   EXPECT_EQ(LedDrawings(setup, 1, shoots, kSeed, kSamples)[3][0].points.size(), led[1][3][0].points.size());
   EXPECT_EQ(LedDrawings(setup, 1, shoots, kSeed, kSamples)[3][0].points[0].x, led[1][3][0].points[0].x);
