@@ -26,7 +26,7 @@ constexpr const char* kUsage =
     "[--verbose]\n"
     "       zentrilo levels check [N...] [--jobs J] [--skip N]... [--solutions-only | --bad-only]\n"
     "       zentrilo levels report [--out FILE]\n"
-    "       zentrilo levels troops [N...] [--seed S] [--jobs J] [--samples K]\n";
+    "       zentrilo levels troops [N...] [--seed S] [--jobs J] [--samples K] [--types NAME,...]\n";
 
 struct Args {
   std::vector<int> levels;
@@ -36,6 +36,8 @@ struct Args {
   SolveOptions solve;
   bool dryRun = false, solutions = true, bad = true;
   std::string out = "docs/levels_difficulty.png";
+  /// `troops --types`: the troop types compared besides the new one (all the level's when empty).
+  std::set<int> types;
 };
 
 bool Whole(const std::string& s, long long lo, long long hi, long long& v) {
@@ -92,6 +94,23 @@ bool Parse(const std::string& verb, const std::vector<std::string>& a, Args& o, 
       o.bad = false;
     } else if (verb == "check" && s == "--bad-only") {
       o.solutions = false;
+    } else if (verb == "troops" && s == "--types") {
+      if (i + 1 >= a.size() || a[i + 1].empty()) {
+        error = "--types needs troop names separated by commas";
+        return false;
+      }
+      const std::string list = a[++i] + ",";
+      const std::vector<TroopDef>& roster = TroopRosterData::Get().troops;
+      for (size_t from = 0, comma; (comma = list.find(',', from)) != std::string::npos; from = comma + 1) {
+        const std::string name = list.substr(from, comma - from);
+        const auto it =
+            std::find_if(roster.begin(), roster.end(), [&](const TroopDef& t) { return t.name == name; });
+        if (it == roster.end()) {
+          error = "--types: no troop type \"" + name + "\"";
+          return false;
+        }
+        o.types.insert(int(it - roster.begin()));
+      }
     } else if (verb == "report" && s == "--out") {
       if (i + 1 >= a.size() || a[i + 1].empty()) {
         error = "--out needs a file";
@@ -296,8 +315,15 @@ int Troops(const Args& a, std::ostream& out, std::ostream& err) {
     for (size_t k = 0; k < setup.troops.size(); ++k)
       if (std::find(fresh.begin(), fresh.end(), setup.troops[k]) != fresh.end())
         most = std::max(most, setup.troopInk[k]);
+    // The types compared: the new ones and those asked for (all by default).
+    std::vector<size_t> leads;
+    for (size_t k = 0; k < setup.troops.size(); ++k) {
+      const int t = setup.troops[k];
+      if (a.types.empty() || a.types.count(t) || std::find(fresh.begin(), fresh.end(), t) != fresh.end())
+        leads.push_back(k);
+    }
     std::vector<LevelSolver::Battle> list;
-    for (size_t k = 0; k < setup.troops.size(); ++k)
+    for (size_t k : leads)
       for (const std::vector<DrawnStroke>& d : LedDrawings(setup, int(k), shoots, seed, samples, most))
         list.push_back({level, d, seed});
     const std::vector<BattleOutcome> o = solver.PlayAll(list);
@@ -306,11 +332,11 @@ int Troops(const Args& a, std::ostream& out, std::ostream& err) {
       double ownLeft = 0;  // mean share of the own army alive at the end of the won battles
     };
     std::vector<Row> rows;
-    for (size_t k = 0; k < setup.troops.size(); ++k) {
+    for (size_t j = 0; j < leads.size(); ++j) {
       Row r;
-      r.troop = setup.troops[k];
+      r.troop = setup.troops[leads[j]];
       for (int i = 0; i < samples; ++i) {
-        const BattleOutcome& b = o[k * size_t(samples) + size_t(i)];
+        const BattleOutcome& b = o[j * size_t(samples) + size_t(i)];
         if (!b.error.empty()) continue;
         ++r.played;
         if (b.victory && b.deployed > 0) {

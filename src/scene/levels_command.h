@@ -6,7 +6,7 @@
 //       every level from BAD_FROM on)
 //   levels report [--out FILE]
 //       draws the difficulty curve of the stored solutions as a PNG
-//   levels troops [N...] [--seed S] [--jobs J] [--samples K]
+//   levels troops [N...] [--seed S] [--jobs J] [--samples K] [--types NAME,...]
 //       each troop type a player has on the level leading the same sampled drawings: its win share,
 //       to show whether the type the level brings wins it best (all levels that bring one by default)
 #pragma once
