@@ -93,7 +93,9 @@ TEST_F(InGameDisplayTest, TheDecidingBlowPlaysInSlowMotionWithoutHoldingBackTheG
       const float real = zen::Time::unscaledTime() - real0;
       slowest = std::min(slowest, zen::Time::timeScale());
       if (fullSpeedAgain < 0 && slowest < 1 && zen::Time::timeScale() == 1.f) fullSpeedAgain = real;
-      if (real <= 0.5f) EXPECT_LT(zen::Time::time() - game0, 0.5f * real + 0.05f) << "at " << real << " s";
+      if (real <= 0.5f) {
+        EXPECT_LT(zen::Time::time() - game0, 0.5f * real + 0.05f) << "at " << real << " s";
+      }
       if (shown < 0 && Display().anim->GetCurrentStateInfo().IsName("GameOver")) shown = real;
     }
     EXPECT_NEAR(slowest, 0.2f, 0.02f);

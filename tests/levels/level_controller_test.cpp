@@ -43,7 +43,9 @@ TEST_F(LevelControllerTest, PastTheLastTemplateARandomOneIsPlayedUnlessAnUndecid
     int loaded = std::stoi(Levels().currentLevelName);
     EXPECT_GE(loaded, 0);
     EXPECT_LT(loaded, Levels().maxLevel);
-    if (!c.random) EXPECT_EQ(loaded, c.lastIndex);
+    if (!c.random) {
+      EXPECT_EQ(loaded, c.lastIndex);
+    }
     EXPECT_EQ(LevelController::lastLevelIndex, loaded);
   }
 }
@@ -190,7 +192,9 @@ TEST_F(LevelControllerTest, StoredIndicesOutOfRangeStillPlayALevel) {
     zen::Prefs::SetInt("environemt", c.stored);
     StartGame();
     ASSERT_TRUE(Levels().currentLevelView) << "stored " << c.stored;
-    if (c.loaded) EXPECT_EQ(Levels().currentLevelName, c.loaded);
+    if (c.loaded) {
+      EXPECT_EQ(Levels().currentLevelName, c.loaded);
+    }
     EXPECT_NE(zen::GameObject::Find("Environment_0"), nullptr) << "stored environment " << c.stored;
     Levels().CheckUnlockLevel(true);
     EXPECT_EQ(zen::Prefs::GetInt("Level_key"), c.afterWin) << "stored " << c.stored;
@@ -247,16 +251,18 @@ TEST_F(LevelControllerTest, ALevelsDeadZonesAreDeadlyInsideAndWalkedRound) {
       const bool alongX = d.width >= d.depth;
       const zen::Vec3 bank =
           alongX ? zen::Vec3{c.x, 0, c.z + d.depth * 0.5f + 1} : zen::Vec3{c.x + d.width * 0.5f + 1, 0, c.z};
-      if (std::abs(bank.x) < DeploymentSettings::Get().fieldHalfSize - 1)
+      if (std::abs(bank.x) < DeploymentSettings::Get().fieldHalfSize - 1) {
         EXPECT_FALSE(deadly(bank)) << "level " << i << ": its bank";
+      }
       // A straight walk across it stops at its edge.
       const zen::Vec3 across =
           alongX ? zen::Vec3{0, 0, d.depth * 0.5f + 1.5f} : zen::Vec3{d.width * 0.5f + 1.5f, 0, 0};
       zen::NavMeshHit stop;
       zen::NavMeshHit from;
-      if (zen::NavMesh::SamplePosition(c - across, 1.0f, from))
+      if (zen::NavMesh::SamplePosition(c - across, 1.0f, from)) {
         EXPECT_TRUE(zen::NavMesh::Raycast(from.position, c + across, stop))
             << "level " << i << ": a unit walks straight across the " << d.kind;
+      }
     }
   }
   EXPECT_EQ(kinds.size(), 2u) << "a river and a chasm are both shipped";

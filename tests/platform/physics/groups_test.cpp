@@ -22,8 +22,8 @@ TEST_F(GroupTest, SelfCollisionSwitchDropsAndRestoresContactsAtOnce) {
   int group = Physics::NewCollisionGroup(), other = Physics::NewCollisionGroup();
   EXPECT_NE(group, other);
   GameObject* a = Floating("A", {0, 5, 0}, group);
-  GameObject* b = Floating("B", {0.5f, 5, 0}, group);      // overlaps A
-  GameObject* c = Floating("C", {-0.5f, 5, 0.6f}, other);  // overlaps A, another group
+  GameObject* b = Floating("B", {0.5f, 5, 0}, group);  // overlaps A
+  Floating("C", {-0.5f, 5, 0.6f}, other);              // overlaps A, another group
   Steps(1);
   EXPECT_EQ(Log(a).Count("CollisionEnter:B"), 1) << "groups collide with themselves by default";
   EXPECT_EQ(Log(a).Count("CollisionEnter:C"), 1);

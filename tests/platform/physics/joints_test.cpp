@@ -151,18 +151,21 @@ TEST_F(JointsTest, TieToAFastKinematicAnchorHoldsFromWhereItWasMade) {
     auto gap = [&] {
       return Distance(limb->transform().TransformPoint({0, 0.5f, 0}), anchor->transform().position());
     };
-    if (projected) EXPECT_LT(gap(), 0.06f) << "tied where it stood when the tie was made";
+    if (projected) {
+      EXPECT_LT(gap(), 0.06f) << "tied where it stood when the tie was made";
+    }
     float worst = 0;
     for (int i = 1; i <= 25; ++i) {  // 40 m/s
       anchor->transform().SetPosition({1 + 0.8f * float(i), 5.5f, 0});
       Steps(1);
       worst = std::max(worst, gap());
     }
-    if (projected)
+    if (projected) {
       EXPECT_LT(worst, 0.06f);
-    else
+    } else {
       EXPECT_GT(worst, 0.2f)
           << "without projection the tie stretches (if this fails, projection may be moot)";
+    }
     Steps(25);
     EXPECT_LT(gap(), 0.06f) << "at rest the tie holds either way, from where it was made";
     DestroyImmediate(anchor);

@@ -77,9 +77,12 @@ TEST(DataReaderTest, NumbersAreReadAsTheyAreAndInRange) {
     int n = 42;
     bool ok = r.Int(json::parse(c.text), "n", n, -10, 100);
     EXPECT_EQ(ok, !*c.problem) << c.text;
-    if (*c.problem)
+    if (*c.problem) {
       EXPECT_NE(error.find(std::string("step.") + c.problem), std::string::npos) << c.text << ": " << error;
-    if (!ok) EXPECT_EQ(n, 42) << "a refused value leaves the field alone";
+    }
+    if (!ok) {
+      EXPECT_EQ(n, 42) << "a refused value leaves the field alone";
+    }
   }
   std::string error;
   zen::DataReader r = zen::DataReader::Collecting(error);
