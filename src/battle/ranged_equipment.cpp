@@ -370,6 +370,7 @@ void EquipBow(GameObject& root, const TroopDef& troop, const Rig& rig, bool ball
 void EquipSpear(GameObject& root, const TroopDef& troop, const Rig& rig) {
   const float k = troop.scale;
   auto* thrower = root.AddComponent<PlayerSpearView>();
+  thrower->aim.reach = SpearView::REACH;
   // Held over the right shoulder, pitched up for the throw, turning with the body.
   thrower->rightSpawnPoint =
       Point(*rig.character, "SpearMount", Vec3{0.28f, 1.72f, -0.25f} * k, Quat::Euler(-5, 0, 0));

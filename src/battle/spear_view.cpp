@@ -90,6 +90,9 @@ void SpearView::OnTriggerEnter(zen::Collider& c) {
   HitCollider* hc = HitCollider::Of(other);
   PlayerView* thrower = playerView.get();
   PlayerView* u = hc ? hc->playerView.get() : nullptr;
+  // The thrower's own body never stops its spear: turned round to an enemy behind it, a thrower
+  // caught its own spear in its body half a metre from the hand.
+  if (thrower && (u == thrower || other.GetComponentInParent<PlayerView>() == thrower)) return;
   const bool strikes =
       flying && u && thrower && u != thrower && HitCollider::AreEnemies(*thrower, *u) && !isBlocked;
   if (!strikes && flying &&

@@ -23,6 +23,8 @@ class SpearView : public zen::Behaviour {
   /// STUCK_SECONDS.
   static constexpr float BLOCKED_SECONDS = 2;
   static constexpr float STUCK_SECONDS = 4;
+  /// How far off a thrower stands to hit: thrown from the shoulder a spear comes down some 9 m on.
+  static constexpr float REACH = 8;
 
   static void RegisterMessages(zen::MessageTable& t);
 

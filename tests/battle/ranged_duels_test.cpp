@@ -5,6 +5,8 @@
 #include <string>
 
 #include "battle/player_puppet_behaviour.h"
+#include "battle/spear_view.h"
+#include "battle/stone_view.h"
 #include "melee_fixture.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/physics/rigidbody.h"
@@ -67,19 +69,25 @@ TEST_P(RangedKindsDuel, IsDecidedByTheKindsOwnAttack) {
               r->rb->position().x, r->rb->position().z, r->playerPuppetBehaviour->fullyRecovered);
   float taken = 0;
   for (PlayerView* e : enemies) taken += 100 - std::max(e->hp, 0.f);
-  // In these the melee pair comes on and wins before a missile lands (an arrow is aimed within
-  // 2.5 m of where a walking enemy stood; katanas and the magic stick's burst turn stones and
-  // flasks; the mage lobs over a close enemy). They used to take life only because a walking
-  // soldier's body ran on ahead of its ragdoll, so the pair walked in place in range for seconds.
-  static const std::set<std::string> rushed = {"Archer_Swordsman",          "Archer_Clubber",
-                                               "Archer_ShieldBearer",       "Archer_Pitchforker",
-                                               "Archer_Berserker",          "Archer_Samurai",
-                                               "Archer_MagicStickBearer",   "BalloonArcher_Berserker",
-                                               "StoneThrower_Samurai",      "StoneThrower_MagicStickBearer",
-                                               "PoisonThrower_Samurai",     "PoisonThrower_MagicStickBearer",
-                                               "Sorcerer_Swordsman",        "Sorcerer_Pitchforker",
-                                               "Sorcerer_MagicStickBearer", "BoarRider_Berserker"};
-  if (!rushed.count(std::string(GetParam().self) + "_" + GetParam().enemy))
+  // Where the kind's attack cannot take life in this fight, measured over seeds 1 to 20:
+  // - An arrow is aimed within 2.5 m sideways and 3.5 m above the feet of where its enemy stood,
+  //   and flies there on a 1 s hop: of 919 arrows two archers shot in these fights, 94 hit. The
+  //   first volley leaves 2.75 s after the start with the enemy 8.5 m off; an enemy coming on at
+  //   5 m/s meets it two thirds along its hop, over 2 m up. The pair is on the archers after
+  //   about six arrows: they took life in 7 of 20 fights against swordsmen, clubbers and
+  //   pitchforkers, 4 against shield bearers, 2 against magic sticks, 1 against samurai and
+  //   berserkers (a boxer stops 1.8 m off, where an arrow meets it at the bow: 19 of 20).
+  // - A berserker's leap carries it over the balloon archers' first arrows: 7 of 20.
+  // - The mage stops 15 m from its enemy and lobs its flask: it comes down 11.5 to 13.3 m on at a
+  //   body's height. The first leaves 2.75 s after the start with the enemy coming on 6.3 m off,
+  //   the next with it at the mage, 2.1 m off: against these three both fly over, in every fight.
+  // - The berserker leaps behind the boar riders; turning, they and it begin their strikes within
+  //   the same quarter second and its blow lands before the boar's strike event.
+  static const std::set<std::string> missed = {
+      "Archer_Swordsman",   "Archer_Clubber",       "Archer_ShieldBearer",       "Archer_Pitchforker",
+      "Archer_Berserker",   "Archer_Samurai",       "Archer_MagicStickBearer",   "BalloonArcher_Berserker",
+      "Sorcerer_Swordsman", "Sorcerer_Pitchforker", "Sorcerer_MagicStickBearer", "BoarRider_Berserker"};
+  if (!missed.count(std::string(GetParam().self) + "_" + GetParam().enemy))
     EXPECT_GT(taken, 0) << "the kind's own attack took life";
 }
 
@@ -112,6 +120,51 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ThrowersApart,
                          [](const auto& info) {
                            return std::string(info.param.self) + "_" + info.param.enemy;
                          });
+
+// A thrower whose missile falls short of an enemy that stands off walks within its reach; one
+// whose enemy comes on waits for it where it stands (walking to meet it only shortens the time
+// there is to throw).
+struct Approach {
+  const char* thrower;
+  const char* enemy;
+  float reach;
+  bool walks;
+};
+
+class ThrowerApproach : public MeleeBattle, public ::testing::WithParamInterface<Approach> {};
+
+TEST_P(ThrowerApproach, WalksWithinReachOnlyOfAnEnemyThatDoesNotComeOn) {
+  zen::Random::InitState(7);
+  const Approach& c = GetParam();
+  PlayerView* own = Soldier(c.thrower, true, {0, 0, -8});
+  PlayerView* enemy = Soldier(c.enemy, false, {0, 0, 8});
+  Run(0.3f);
+  StartBattle();
+  const zen::Vec3 start = own->animatedCharacter().position();
+  float walked = 0, closest = 1e9f;
+  for (int i = 0; i < 8 * 60 && enemy->hp >= 100 && !own->isDead; ++i) {
+    Frame();
+    walked = std::max(walked, zen::Distance(own->animatedCharacter().position(), start));
+    closest = std::min(
+        closest, zen::Distance(own->animatedCharacter().position(), enemy->animatedCharacter().position()));
+  }
+  EXPECT_LT(enemy->hp, 100) << "the missiles took life within 8 s";
+  if (c.walks) {
+    EXPECT_GT(walked, 16 - c.reach - 1.5f) << "walked within reach";
+  } else {
+    EXPECT_LT(walked, 0.5f) << "waited for the enemy coming on";
+    EXPECT_LT(closest, c.reach);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ThrowerApproach,
+    ::testing::Values(Approach{"SpearThrower", "Archer", SpearView::REACH, true},
+                      Approach{"StoneThrower", "Archer", ThrownMissile::REACH, true},
+                      Approach{"SpearThrower", "Swordsman", SpearView::REACH, false},
+                      Approach{"StoneThrower", "Swordsman", ThrownMissile::REACH, false},
+                      Approach{"PoisonThrower", "Swordsman", ThrownMissile::REACH, false}),
+    [](const auto& info) { return std::string(info.param.thrower) + "_" + info.param.enemy; });
 
 }  // namespace
 }  // namespace battle_test
