@@ -87,8 +87,9 @@ TEST_P(RangedKindsDuel, IsDecidedByTheKindsOwnAttack) {
       "Archer_Swordsman",   "Archer_Clubber",       "Archer_ShieldBearer",       "Archer_Pitchforker",
       "Archer_Berserker",   "Archer_Samurai",       "Archer_MagicStickBearer",   "BalloonArcher_Berserker",
       "Sorcerer_Swordsman", "Sorcerer_Pitchforker", "Sorcerer_MagicStickBearer", "BoarRider_Berserker"};
-  if (!missed.count(std::string(GetParam().self) + "_" + GetParam().enemy))
+  if (!missed.count(std::string(GetParam().self) + "_" + GetParam().enemy)) {
     EXPECT_GT(taken, 0) << "the kind's own attack took life";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RangedKindsDuel, ::testing::ValuesIn(AllDuels()), [](const auto& info) {
