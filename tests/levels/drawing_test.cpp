@@ -187,3 +187,29 @@ TEST_F(DrawingTest, EveryPointOfAStrokeAroundTheAreaBecomesASoldier) {
     EXPECT_NEAR(at.z, path[i].z, 0.05f) << "soldier " << i;
   }
 }
+
+// The ink video button comes up over the drawing area once the ink is spent, under a finger that
+// may still be drawing: only a tap on it opens its pop-up, never a stroke that ends on it.
+TEST_F(DrawingTest, AStrokeThatEndsOnTheInkVideoButtonDoesNotOpenItsPopUp) {
+  StartPreGame();  // level 0: 4 ink in total
+  Run(1);
+  zen::Button& video = *Display().inkVideoButton;
+  video.gameObject().SetActive(true);
+  const zen::Vec2 onVideo = video.GetComponent<zen::RectTransform>()->screenCenter();
+  video.gameObject().SetActive(false);
+
+  DrawStroke(Row(4), false);  // the last ink is spent with the finger down
+  Frame();
+  ASSERT_TRUE(video.gameObject().activeSelf());
+  zen::InputFeed::PointerMove(onVideo.x, onVideo.y);
+  Frame();
+  zen::InputFeed::PointerUp(onVideo.x, onVideo.y);
+  Frame();
+  Run(0.5f);
+  EXPECT_TRUE(Hittable("GoButton")) << "a pop-up opened under the lifted finger";
+  EXPECT_EQ(Players().selfPlayers.size(), 4u);
+
+  ASSERT_TRUE(Press("InkVideoButton"));
+  Run(0.5f);
+  EXPECT_FALSE(Hittable("GoButton")) << "a tap on the button opens its pop-up";
+}
