@@ -6,12 +6,16 @@
 //   zentrilo-battle-frames --out DIR [--frames 480] [--every 12] [--kill] [--pair swords|boxer|both]
 //                          [--blue TROOP --red TROOP] [--gap METRES] [--line N] [--first F] [--seed S]
 //                          [--still] [--lod on|off]
-//                          [--width 800] [--height 450] [--zoom 1]
+//                          [--width 800] [--height 450] [--zoom 1] [--top METRES] [--centre Z]
 // --still keeps the red units standing where they are. --line N stands N red units one behind the other;
-// --first F skips F frames before the first picture.
+// --first F skips F frames before the first picture. --top H pulls the camera back so everything
+// from the ground up to H metres over the duel is in the picture (a body lifted on a balloon);
+// --centre Z then puts the middle of the picture at Z along the line between the sides (the blue
+// side stands at -gap/2, the red at +gap/2).
 // --pair picks the duel (both: the two pairs in neighbouring lanes; units then pick targets across
 // the pairs, as the battle's target search goes by lane).
 // One line per picture gives every unit's state, for captions.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +82,10 @@ struct Options {
   unsigned seed = 1;
   /// The camera this many times closer to the duel (the game's icon is a close-up).
   float zoom = 1;
+  /// Height over the ground that must be in view, metres; 0: the close side view.
+  float top = 0;
+  /// With `top`: the middle of the picture along the line between the sides.
+  float centre = 0;
   int width = 800, height = 450;
   /// The puppets' level of detail (on: standing bodies leave the physics world).
   bool lod = PuppetSystem::defaultLevelOfDetail;
@@ -119,6 +127,10 @@ bool Parse(int argc, char** argv, Options& o) {
       o.seed = unsigned(std::strtoul(v12, nullptr, 10));
     else if (const char* v10 = value("--zoom"))
       o.zoom = float(std::atof(v10));
+    else if (const char* v14 = value("--top"))
+      o.top = float(std::atof(v14));
+    else if (const char* v15 = value("--centre"))
+      o.centre = float(std::atof(v15));
     else if (const char* v13 = value("--lod")) {
       if (std::strcmp(v13, "on") != 0 && std::strcmp(v13, "off") != 0) return false;
       o.lod = std::strcmp(v13, "on") == 0;
@@ -127,6 +139,7 @@ bool Parse(int argc, char** argv, Options& o) {
   }
   const bool pairKnown = o.pair == "swords" || o.pair == "boxer" || o.pair == "both";
   if (o.blue.empty() != o.red.empty() || o.gap <= 0 || !(o.zoom >= 1 && o.zoom <= 20)) return false;
+  if (!(o.top == 0 || (o.top >= 2 && o.top <= 60)) || !(std::fabs(o.centre) <= 20)) return false;
   return pairKnown && !o.out.empty() && o.frames > 0 && o.every > 0 && o.width > 0 && o.height > 0;
 }
 
@@ -236,7 +249,7 @@ int main(int argc, char** argv) {
                  "usage: %s --out DIR [--frames 480] [--every 12] [--kill] [--pair swords|boxer|both]\n"
                  "       [--blue TROOP --red TROOP] [--gap METRES] [--line N] [--first F] [--seed S] "
                  "[--still] [--lod on|off]\n"
-                 "       [--width 800] [--height 450] [--zoom 1]\n",
+                 "       [--width 800] [--height 450] [--zoom 1] [--top METRES] [--centre Z]\n",
                  argv[0]);
     return 2;
   }
@@ -277,11 +290,24 @@ int main(int argc, char** argv) {
   // second stands in lane x = 6, behind the first.
   GameObject* cam = GameObject::Create("Main Camera");
   cam->SetTag("MainCamera");
-  const Vec3 look{0, 0.5f + 0.4f * (1 - 1 / opt.zoom), 0};
-  cam->transform().SetPosition(look + (Vec3{-11.5f, 2.6f, 0} - look) * (1 / opt.zoom));
-  cam->transform().LookAt(look);
+  constexpr float kFov = 45;
+  if (opt.top > 0) {
+    // From the side and a little above, far enough back that the 45 degree view spans the ground
+    // to `top` with a metre to spare at either end, and both lines with two metres to spare.
+    const float tanHalf = std::tan(kFov / 2 * 3.14159265f / 180);
+    const float aspect = float(opt.width) / float(opt.height);
+    const Vec3 look{0, opt.top / 2, opt.centre};
+    const float wide = opt.gap / 2 + std::fabs(opt.centre) + 2;
+    const float back = std::max((opt.top + 2) / 2 / tanHalf, wide / (tanHalf * aspect));
+    cam->transform().SetPosition(look + Vec3{-back, 2.5f, 0});
+    cam->transform().LookAt(look);
+  } else {
+    const Vec3 look{0, 0.5f + 0.4f * (1 - 1 / opt.zoom), 0};
+    cam->transform().SetPosition(look + (Vec3{-11.5f, 2.6f, 0} - look) * (1 / opt.zoom));
+    cam->transform().LookAt(look);
+  }
   auto* camera = cam->AddComponent<Camera>();
-  camera->SetFieldOfView(45);
+  camera->SetFieldOfView(kFov);
   camera->SetBackgroundColor(Color::Hex(0x9fcbe8));
   GameObject* sun = GameObject::Create("Sun");
   sun->transform().SetRotation(Quat::Euler(50, -30, 0));
