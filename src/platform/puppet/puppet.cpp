@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
 #include "platform/puppet/puppet_system.h"
@@ -338,8 +339,10 @@ void Puppet::Hit(const MuscleHit& hit) {
 void Puppet::OnMuscleCollision(int i, Collision& c) {
   if (i == STAND_IN) {
     // A fast body striking the stand-in wakes the ragdoll, as it would have struck its muscles.
+    // The capsule is rounder than the limbs: only a touch on the way to a muscle counts.
     if (!inWorld_ && mode_ == Mode::Active && c.rigidbody && !c.rigidbody->isKinematic() &&
-        c.rigidbody->wakesOthers() && c.relativeVelocity.SqrLength() >= wakeSpeed * wakeSpeed)
+        c.rigidbody->wakesOthers() && c.relativeVelocity.SqrLength() >= wakeSpeed * wakeSpeed &&
+        TouchesAMuscle(c))
       wakeRequested_ = true;
     return;
   }
@@ -355,6 +358,22 @@ void Puppet::OnMuscleCollision(int i, Collision& c) {
     PuppetBehaviour* b = behaviours_[k].get();
     if (b && b->activated_ && b->isActiveAndEnabled()) b->OnMuscleCollision(mc);
   }
+}
+
+bool Puppet::TouchesAMuscle(const Collision& c) const {
+  // Where the striking body, going on the way it came, would meet a muscle (the muscles follow the
+  // animation out of the world; the geometry of their shapes needs no physics world).
+  constexpr float kReach = 0.08f, kDepth = 0.4f, kStep = 0.05f;
+  const Vec3 way = c.relativeVelocity.Normalized();
+  for (const ContactPoint& cp : c.contacts)
+    for (float t = 0; t <= kDepth; t += kStep) {
+      const Vec3 p = cp.point + way * t;
+      for (const Muscle& m : muscles_)
+        if (const Collider* mc = m.collider.get();
+            mc && (mc->ClosestPoint(p) - p).SqrLength() <= kReach * kReach)
+          return true;
+    }
+  return false;
 }
 
 // --- The physics step ------------------------------------------------------------------------

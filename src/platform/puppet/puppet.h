@@ -205,6 +205,8 @@ class Puppet : public Behaviour {
   void RequestEnterWorld();
   void UpdateWorldPresence();
   void SetStandInActive(bool active);
+  /// A touch on the stand-in that lies on one of the muscles' shapes (posed by the animation).
+  bool TouchesAMuscle(const Collision& c) const;
 
   std::vector<Muscle> muscles_;
   Ref<Transform> targetRoot_;

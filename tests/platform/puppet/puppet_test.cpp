@@ -1,12 +1,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/physics/capsule_collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/sphere_collider.h"
 #include "platform/puppet/center_of_mass_tracker.h"
 #include "platform/puppet/muscle_collision_receiver.h"
 #include "platform/puppet/puppet_event.h"
 #include "platform/puppet/puppet_fixture.h"
+#include "platform/puppet/puppet_system.h"
+#include "platform/scene/messages.h"
 
 namespace zen::test {
 namespace {
@@ -421,6 +424,112 @@ TEST_F(PuppetTest, InstantiatedSoldierGetsItsOwnMuscles) {
   }
   EXPECT_LT(PoseError(*p), 1e-3f);
   EXPECT_NEAR(p->muscles()[0].transform->position().x, 3.f, 1e-3f);
+}
+
+// --- Level of detail ---------------------------------------------------------------------------
+
+/// On a thrown ball: whether it touched the stand-in.
+struct StandInToucher : Component {
+  static void RegisterMessages(MessageTable& t) {
+    t.Add("OnCollisionEnter", &StandInToucher::OnCollisionEnter);
+  }
+  void OnCollisionEnter(Collision& c) { touched |= c.gameObject && c.gameObject->name() == "StandIn"; }
+  bool touched = false;
+};
+
+class PuppetLevelOfDetail : public PuppetTest {
+ protected:
+  PuppetLevelOfDetail() { world->GetOrAddSubsystem<PuppetSystem>().SetLevelOfDetail(true); }
+
+  /// A soldier whose ragdoll may leave the world, with a stand-in capsule around its body.
+  Soldier MakeStandingSoldier() {
+    Soldier s = MakeSoldier();
+    GameObject* standIn = GameObject::Create("StandIn", &s.root->transform());
+    standIn->transform().SetLocalPosition({0, 0.9f, 0});
+    auto* body = standIn->AddComponent<Rigidbody>();
+    body->SetKinematic(true);
+    body->SetUseGravity(false);
+    auto* shape = standIn->AddComponent<CapsuleCollider>();
+    shape->SetRadius(0.3f);
+    shape->SetHeight(1.8f);
+    auto* receiver = standIn->AddComponent<MuscleCollisionReceiver>();
+    receiver->puppet = s.puppet;
+    receiver->muscleIndex = Puppet::STAND_IN;
+    standIn->SetActive(false);
+    s.puppet->standIn = shape;
+    s.puppet->SetMayLeaveWorld(true);
+    return s;
+  }
+
+  /// A ball thrown from `from` along `way` (unit length) at `speed`.
+  Rigidbody* Throw(const Vec3& from, const Vec3& way, float speed) {
+    GameObject* ball = GameObject::Create("Ball");
+    ball->AddComponent<StandInToucher>();
+    ball->transform().SetPosition(from);
+    ball->AddComponent<SphereCollider>()->SetRadius(kBall);
+    auto* rb = ball->AddComponent<Rigidbody>();
+    rb->SetMass(5);
+    rb->SetUseGravity(false);
+    rb->SetVelocity(way * speed);
+    return rb;
+  }
+  static constexpr float kBall = 0.08f;
+};
+
+// The capsule is rounder than the body: a fast ball that strikes it on its way into the chest wakes
+// the ragdoll, as it would have struck the muscle; one that grazes it where no limb is (it would
+// have flown past the body) leaves the soldier standing out of the world. Slow touches never wake it.
+TEST_F(PuppetLevelOfDetail, TheStandInWakesTheRagdollOnlyWhereAFastBodyWouldHaveStruckALimb) {
+  Soldier probe = MakeStandingSoldier();
+  Step(3);
+  ASSERT_FALSE(probe.puppet->inWorld());
+  auto clearance = [&](const Vec3& p) {
+    float d = 1e9f;
+    for (const Muscle& m : probe.puppet->muscles()) d = std::min(d, Distance(m.collider->ClosestPoint(p), p));
+    return d;
+  };
+  // A grazing path: a tangent that touches the capsule 2 cm deep, as far from every muscle as it
+  // can be all along.
+  struct Path {
+    Vec3 from, way;
+  } graze{}, intoChest{};
+  float most = -1;
+  for (int h = 3; h <= 15; ++h)
+    for (int a = 0; a < 24; ++a) {
+      const float angle = float(a) * 2 * kPi / 24;
+      const Vec3 out{std::cos(angle), 0, std::sin(angle)}, way{-out.z, 0, out.x};
+      const Vec3 touch = Vec3{0, 0.1f * float(h), 0} + out * 0.3f;
+      float c = 1e9f;
+      for (int k = -8; k <= 8; ++k) c = std::min(c, clearance(touch + way * (0.06f * float(k))));
+      if (c > most) most = c, graze = {touch + out * (kBall - 0.02f) - way * 0.5f, way};
+    }
+  ASSERT_GT(most, 0.1f) << "the capsule has room outside the limbs";
+  const Vec3 chest = probe.muscle(B::Spine).position();
+  intoChest = {Vec3{chest.x, chest.y, 0.8f}, {0, 0, -1}};
+  Destroy(probe.root);
+  Step();
+
+  struct Case {
+    const char* what;
+    Path path;
+    float speed;
+    bool wakes;
+  };
+  for (const Case& c : {Case{"fast, into the chest", intoChest, 8, true},
+                        Case{"fast, grazing it clear of the limbs", graze, 8, false},
+                        Case{"slow, into the chest", intoChest, 1.5f, false}}) {
+    Soldier s = MakeStandingSoldier();
+    Step(3);
+    ASSERT_FALSE(s.puppet->inWorld()) << c.what;
+    ASSERT_TRUE(s.puppet->standIn->gameObject().activeSelf()) << c.what;
+    Rigidbody* ball = Throw(c.path.from, c.path.way, c.speed);
+    for (int i = 0; i < 30 && !s.puppet->isSimulated(); ++i) Step();
+    EXPECT_TRUE(ball->GetComponent<StandInToucher>()->touched) << c.what << ": the ball met the stand-in";
+    EXPECT_EQ(s.puppet->isSimulated(), c.wakes) << c.what;
+    Destroy(&ball->gameObject());
+    Destroy(s.root);
+    Step();
+  }
 }
 
 }  // namespace
