@@ -26,6 +26,19 @@ bool Slumped(const zen::Puppet& p) {
   return body && bone && bone->position().y - body->position().y > PlayerPuppetBehaviour::SLUMP_DISTANCE;
 }
 
+/// The push of a blow on a body that a blow already knocked over: only what it lacks of the
+/// blow's momentum in the blow's direction. Blows do not stack: two swings landing a few frames
+/// apart on one body would throw it twice as fast and far across the field.
+zen::Vec3 ThrowOnTopOf(const zen::Puppet& p, const zen::Vec3& push) {
+  const float size = push.Length();
+  if (size <= 0 || !p.inWorld() || !p.isSimulated()) return push;
+  zen::Vec3 momentum;
+  for (const zen::Muscle& m : p.muscles())
+    if (const zen::Rigidbody* rb = m.rigidbody.get()) momentum += rb->velocity() * rb->mass();
+  const float along = zen::Dot(momentum, push) / size;
+  return push * (1 - std::clamp(along / size, 0.f, 1.f));
+}
+
 }  // namespace
 
 PlayerPuppetBehaviour::PlayerPuppetBehaviour(const PlayerPuppetBehaviour& o)
@@ -79,7 +92,8 @@ void PlayerPuppetBehaviour::Fall(zen::Vec3 direction, float force) {
   SetLoose(holder2Rb, true);
   if (zen::Puppet* p = puppet.get()) {
     if (unit) p->SetPinWeight(unit->normalPinWeight);
-    if (p->muscleCount() > 0) p->AddForce(0, direction * force, zen::ForceMode::Impulse);
+    const zen::Vec3 push = hasFallen ? ThrowOnTopOf(*p, direction * force) : direction * force;
+    if (p->muscleCount() > 0) p->AddForce(0, push, zen::ForceMode::Impulse);
   }
   hasFallen = true;
 }

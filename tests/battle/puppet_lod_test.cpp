@@ -176,6 +176,55 @@ TEST(PuppetLodFidelity, TheKnockOverTimelineIsTheSameWithTheLevelOfDetail) {
   }
 }
 
+// One blow, and two blows four frames apart (two swings landing together), on a standing soldier:
+// the body flies the same path with the level of detail on as without it, and the second blow adds
+// only what the flying body lacks of a blow's momentum, so it is not thrown twice as far. (Where a
+// body comes to rest after sliding on the ground is not compared: a push changed by a thousandth
+// moves that by as much as the level of detail does.)
+TEST(PuppetLodFidelity, ABlowThrowsTheSameWithTheLevelOfDetailAndBlowsDoNotStack) {
+  constexpr int kFlight = 30;  // frames of the flight, until the body meets the ground
+  struct Throw {
+    std::vector<zen::Vec3> path;
+    float furthest = 0;
+  };
+  auto run = [](const char* kind, bool lod, int blows) {
+    zen::Random::InitState(7);
+    Field f(lod);
+    PlayerView* v = f.Soldier(kind, true, {0, 0, 0});
+    f.Soldier("Swordsman", false, {0, 0, 30});
+    v->hp = 100000;
+    f.Run(0.5f);
+    Throw t;
+    const zen::Vec3 from = Hips(*v);
+    for (int i = 0; i < 60 * 3; ++i) {
+      if (i == 0) v->Fall(zen::Vec3{-1, 0.3f, 0.2f}, 500);
+      if (i == 4 && blows == 2) v->Fall(zen::Vec3{-1, 0.3f, -0.2f}, 500);
+      f.Frame();
+      t.path.push_back(Hips(*v));
+      zen::Vec3 d = Hips(*v) - from;
+      d.y = 0;
+      t.furthest = std::max(t.furthest, d.Length());
+    }
+    return t;
+  };
+  for (const char* kind : {"Swordsman", "ShieldBearer", "Clubber"}) {
+    Throw once[2], twice[2];
+    for (int lod = 0; lod < 2; ++lod) {
+      once[lod] = run(kind, lod == 1, 1);
+      twice[lod] = run(kind, lod == 1, 2);
+      EXPECT_GT(once[lod].furthest, 2.f) << kind << " lod " << lod;
+      EXPECT_LT(twice[lod].furthest, 1.6f * once[lod].furthest) << kind << " lod " << lod << ": blows stack";
+    }
+    for (const Throw* t : {once, twice}) {
+      const char* what = t == once ? " one blow" : " two blows";
+      float worst = 0;
+      for (size_t i = 0; i < kFlight; ++i) worst = std::max(worst, zen::Distance(t[0].path[i], t[1].path[i]));
+      EXPECT_LT(worst, 0.05f) << kind << what << ": the flight";
+      EXPECT_NEAR(t[1].furthest, t[0].furthest, 0.15f * t[0].furthest) << kind << what << ": how far";
+    }
+  }
+}
+
 // A crowd through many blows, falls, get-ups and deaths, with a small budget of simulated
 // ragdolls so that corpses freeze early: every body stays sound at every frame.
 TEST_F(PuppetLod, ACrowdThroughManyFallsAndDeathsKeepsEveryBodySound) {
