@@ -225,6 +225,40 @@ TEST(PuppetLodFidelity, ABlowThrowsTheSameWithTheLevelOfDetailAndBlowsDoNotStack
   }
 }
 
+// The melee duels (two against two, as the kinds' duel table fights them, and every kind against
+// swordsmen) are won by the same side with the level of detail on as without it.
+TEST(PuppetLodFidelity, TheMeleeDuelsAreWonByTheSameSide) {
+  struct Duel {
+    const char* self;
+    const char* enemy;
+  };
+  static const Duel kDuels[] = {
+      {"Samurai", "ShieldBearer"},   {"Berserker", "Boxer"},           {"MagicStickBearer", "Pitchforker"},
+      {"Clubber", "Samurai"},        {"Swordsman", "Clubber"},         {"Swordsman", "Boxer"},
+      {"Swordsman", "ShieldBearer"}, {"Swordsman", "Pitchforker"},     {"Swordsman", "Berserker"},
+      {"Swordsman", "Samurai"},      {"Swordsman", "MagicStickBearer"}};
+  // 1: our side won, -1: the enemy, 0: nobody in a minute.
+  auto fight = [](const Duel& d, bool lod) {
+    zen::Random::InitState(5);
+    Field f(lod);
+    int raised = 0;
+    BattleController::OnVictory.Add([&] { ++raised; });
+    std::vector<PlayerView*> own;
+    for (int i = 0; i < 2; ++i) own.push_back(f.Soldier(d.self, true, {-1.5f + 3.f * float(i), 0, -5}));
+    for (int i = 0; i < 2; ++i) f.Soldier(d.enemy, false, {-1.5f + 3.f * float(i), 0, 5});
+    f.Run(0.3f);
+    f.StartBattle();
+    for (int i = 0; i < 60 * 60 && raised == 0; ++i) f.Frame();
+    if (!raised) return 0;
+    return own[0]->isDead && own[1]->isDead ? -1 : 1;
+  };
+  for (const Duel& d : kDuels) {
+    const int off = fight(d, false);
+    EXPECT_NE(off, 0) << d.self << " against " << d.enemy << ": decided";
+    EXPECT_EQ(fight(d, true), off) << d.self << " against " << d.enemy;
+  }
+}
+
 // A crowd through many blows, falls, get-ups and deaths, with a small budget of simulated
 // ragdolls so that corpses freeze early: every body stays sound at every frame.
 TEST_F(PuppetLod, ACrowdThroughManyFallsAndDeathsKeepsEveryBodySound) {
