@@ -8,7 +8,7 @@
 
 namespace zen {
 
-bool PuppetSystem::defaultLevelOfDetail = false;
+bool PuppetSystem::defaultLevelOfDetail = true;
 
 void PuppetSystem::Add(Puppet* p) {
   if (std::find(puppets_.begin(), puppets_.end(), p) == puppets_.end()) puppets_.push_back(p);
