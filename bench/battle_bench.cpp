@@ -226,17 +226,26 @@ ZEN_FIGURE(battle_step_mixed) {
 }
 
 // Fidelity: the same seeded 40-against-40 melee with the level of detail on and off. Knock-overs,
-// full recoveries (get-ups) and deaths over 20 s of battle, counted per unit as they happen.
+// full recoveries (get-ups) and deaths over 20 s of battle, counted per unit as they happen. One
+// battle is chaotic (a soldier placed 1 mm aside changes its get-ups by a third), so the figures
+// are also summed over four seeds.
 struct Counts {
   int knockOvers = 0, getUps = 0, deaths = 0;
+  Counts& operator+=(const Counts& o) {
+    knockOvers += o.knockOvers;
+    getUps += o.getUps;
+    deaths += o.deaths;
+    return *this;
+  }
 };
 
-Counts RunCounted(bool levelOfDetail) {
+Counts RunCounted(bool levelOfDetail, int seed) {
   static const char* const kTroops[] = {"Swordsman",    "Clubber",     "Boxer",
                                         "ShieldBearer", "Pitchforker", "Samurai"};
   constexpr float kStep = 0.02f;
   Counts c;
   BattleField field(40, levelOfDetail);
+  zen::Random::InitState(uint64_t(seed));
   for (int i = 0; i < 80; ++i) {
     const bool self = i % 2 == 0;
     const int k = i / 2, row = k / 10, col = k % 10;
@@ -264,17 +273,26 @@ Counts RunCounted(bool levelOfDetail) {
   return c;
 }
 
+void ReportCounts(const char* battle, const char* tag, const Counts& c) {
+  char name[96];
+  std::snprintf(name, sizeof name, "battle.%s.%s.knock_overs", battle, tag);
+  zen::bench::Report(name, c.knockOvers, "");
+  std::snprintf(name, sizeof name, "battle.%s.%s.get_ups", battle, tag);
+  zen::bench::Report(name, c.getUps, "");
+  std::snprintf(name, sizeof name, "battle.%s.%s.deaths", battle, tag);
+  zen::bench::Report(name, c.deaths, "");
+}
+
 ZEN_FIGURE(battle_fidelity) {
+  static const int kSeeds[] = {zen::bench::kBattleSeed, 1, 2, 3};
   for (bool lod : {true, false}) {
-    const Counts c = RunCounted(lod);
-    const char* tag = lod ? "lod" : "full";
-    char name[96];
-    std::snprintf(name, sizeof name, "battle.fidelity_40v40.%s.knock_overs", tag);
-    zen::bench::Report(name, c.knockOvers, "");
-    std::snprintf(name, sizeof name, "battle.fidelity_40v40.%s.get_ups", tag);
-    zen::bench::Report(name, c.getUps, "");
-    std::snprintf(name, sizeof name, "battle.fidelity_40v40.%s.deaths", tag);
-    zen::bench::Report(name, c.deaths, "");
+    Counts all;
+    for (int seed : kSeeds) {
+      const Counts c = RunCounted(lod, seed);
+      if (seed == kSeeds[0]) ReportCounts("fidelity_40v40", lod ? "lod" : "full", c);
+      all += c;
+    }
+    ReportCounts("fidelity_40v40_4seeds", lod ? "lod" : "full", all);
   }
 }
 
