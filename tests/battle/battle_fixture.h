@@ -17,6 +17,7 @@
 #include "levels/level_controller.h"
 #include "levels/player_controller.h"
 #include "platform/anim/animator.h"
+#include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/sphere_collider.h"
 #include "platform/render/camera.h"
@@ -29,6 +30,9 @@ namespace battle_test {
 
 inline void ResetBattleStatics() {
   GlobalData::isInPreGame = GlobalData::isInGamePlay = GlobalData::isGameOver = false;
+  // The layer matrix is the process's: a fixture that sets the game's layers (RagdollFixture) must
+  // not hand them to the tests that follow it in the same binary.
+  zen::Physics::ResetLayerCollisions();
   Controller::self = nullptr;
   GameController::OnGameStart.Clear();
   BattleController::OnVictory.Clear();

@@ -378,12 +378,42 @@ void PhysicsImpl::RebuildBody(BodySlot& b) {
     if (!t->object) continue;
     t->local = comInv * (inv * ShapeWorldPose(*t->collider));
     t->object->setWorldTransform(world0 * t->local);
-    if (t->object->checkCollideWith(body)) t->object->setIgnoreCollisionCheck(body, true);
-    for (ColliderSlot* u : b.triggers)
-      if (u != t && u->object && t->object->checkCollideWith(u->object.get()))
-        t->object->setIgnoreCollisionCheck(u->object.get(), true);
     t->layer = t->collider->gameObject().layer();
     world->addCollisionObject(t->object.get(), 1 << t->layer, MaskOf(t->layer));
+  }
+}
+
+namespace {
+// Empties a Bullet object's list of objects it is not tested against (keeping its capacity).
+void ClearIgnores(btCollisionObject& o) {
+  while (o.getNumObjectsWithoutCollision() > 0)
+    o.setIgnoreCollisionCheck(o.getObjectWithoutCollision(0), false);
+}
+}  // namespace
+
+void PhysicsImpl::IgnoreAgain() {
+  // Bullet keeps those lists by address: an entry outlives the object it names, and a new object
+  // made at that address later is ignored too. So the lists of the colliders' own objects (the
+  // triggers and static colliders: no joint writes to them) are made again from what holds now.
+  // A rigid body's list also holds its joints' other bodies, which Bullet keeps up itself.
+  for (auto& c : colliders)
+    if (c->object) ClearIgnores(*c->object);
+  for (auto& b : bodies)
+    // A body's triggers are not tested against the body or against each other.
+    for (ColliderSlot* t : b->triggers) {
+      if (!t->object) continue;
+      t->object->setIgnoreCollisionCheck(b->body.get(), true);
+      for (ColliderSlot* u : b->triggers)
+        if (u != t && u->object) t->object->setIgnoreCollisionCheck(u->object.get(), true);
+    }
+  for (auto& [ra, rb] : ignoredPairs) {
+    if (!ra || !rb || !ra->slot_ || !rb->slot_) continue;
+    btCollisionObject* oa = ObjectOf(*ra->slot_);
+    btCollisionObject* ob = ObjectOf(*rb->slot_);
+    if (!oa || !ob || oa == ob) continue;
+    // Bullet asks both sides: the entry goes on a collider's own object where there is one.
+    if (!ra->slot_->object && rb->slot_->object) std::swap(oa, ob);
+    if (oa->checkCollideWith(ob)) oa->setIgnoreCollisionCheck(ob, true);
   }
 }
 
@@ -414,13 +444,7 @@ void PhysicsImpl::Resolve() {
     }
     for (auto& b : bodies) b->rebuiltNow = false;
   }
-  // Ignored pairs hold between the Bullet objects now in place.
-  for (auto& [ra, rb] : ignoredPairs) {
-    if (!ra || !rb || !ra->slot_ || !rb->slot_) continue;
-    btCollisionObject* oa = ObjectOf(*ra->slot_);
-    btCollisionObject* ob = ObjectOf(*rb->slot_);
-    if (oa && ob && oa != ob && oa->checkCollideWith(ob)) oa->setIgnoreCollisionCheck(ob, true);
-  }
+  IgnoreAgain();
   for (auto& j : joints)
     if (j->dirty) BuildJoint(*j);
   writeOrder.clear();

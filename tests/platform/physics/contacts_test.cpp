@@ -263,6 +263,33 @@ TEST_F(ContactsTest, TriggerSwitchedAtRunTimeTakesEffect) {
   EXPECT_LT(ball->transform().position().y, 0.f) << "a trigger falls through";
 }
 
+TEST_F(ContactsTest, ATriggerHearsWhatIsMadeAfterItsSiblingTriggersAreGone) {
+  // A body's triggers are kept from testing each other. Its other triggers go away and new
+  // colliders are made in the memory they leave: the trigger that stays must hear every one of
+  // them, not take one for a sibling it ignored (which would hang on where the memory was).
+  constexpr int kSiblings = 24;
+  GameObject* body = GameObject::Create("Body");
+  body->AddComponent<Rigidbody>()->SetKinematic(true);
+  auto trigger = [&](const std::string& name, Vec3 size) {
+    GameObject* g = GameObject::Create(name);
+    g->transform().SetParent(&body->transform(), false);
+    auto* box = g->AddComponent<BoxCollider>();
+    box->SetSize(size);
+    box->SetTrigger(true);
+    return box;
+  };
+  auto* log = trigger("Stays", {2, 2, 2})->gameObject().AddComponent<ContactLog>();
+  std::vector<BoxCollider*> siblings;
+  for (int i = 0; i < kSiblings; ++i) siblings.push_back(trigger("Sibling", {0.5f, 0.5f, 0.5f}));
+  Steps(2);
+  ASSERT_TRUE(log->entries.empty()) << "a body's triggers do not hear each other";
+  for (BoxCollider* b : siblings) Destroy(&b->gameObject());
+  Steps(1);
+  for (int i = 0; i < kSiblings; ++i) Box("New", {0.2f, 0, 0}, {0.5f, 0.5f, 0.5f});
+  Steps(2);
+  EXPECT_EQ(log->Count("TriggerEnter:New"), kSiblings);
+}
+
 /// Destroys its own object (or another) from inside a contact message.
 class DestroyOnContact : public Behaviour {
  public:

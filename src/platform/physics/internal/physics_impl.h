@@ -161,6 +161,9 @@ struct PhysicsImpl {
   void ProjectJoints();
   void Deliver(bool sendStay);
   void ResolveCollider(ColliderSlot& s, BodySlot* owner);
+  /// Makes every Bullet object's ignore list again: a body's triggers ignore the body and each
+  /// other, ignored pairs ignore each other (see Resolve).
+  void IgnoreAgain();
   void RebuildBody(BodySlot& b);
   void BuildJoint(JointSlot& j);
   void ApplyDrive(JointSlot& j);
