@@ -79,7 +79,7 @@ ZEN_FIGURE(battle_frame) {
 // lying ragdolls getting up), one fixed step per frame.
 struct Melee {
   double stepMs = 0, bulletMs = 0, gameUsPerUnit = 0;
-  double simulated = 0, inWorld = 0, objects = 0, boxUpdates = 0, constraints = 0;
+  double simulated = 0, inWorld = 0, objects = 0, boxUpdates = 0, constraints = 0, entries = 0;
   double aliveShare = 0, simulatedShare = 0;
 };
 
@@ -107,6 +107,7 @@ Melee RunMelee(int n, bool levelOfDetail) {
   ms.reserve(kFrames);
   bulletMs.reserve(kFrames);
   gameUs.reserve(kFrames);
+  const int entries0 = puppets.worldEntries();
   for (int i = 0; i < kFrames; ++i) {
     const int alive = std::max(1, field.Alive(true) + field.Alive(false));
     const double frame = zen::bench::Seconds([&] { field.world().Frame(kStep); }) * 1000;
@@ -120,6 +121,7 @@ Melee RunMelee(int n, bool levelOfDetail) {
     out.boxUpdates += physics.activeObjectCount();
     out.constraints += physics.constraintCount();
   }
+  out.entries = double(puppets.worldEntries() - entries0) / kFrames;
   out.stepMs = Median(ms);
   out.bulletMs = Median(bulletMs);
   out.gameUsPerUnit = Median(gameUs);
@@ -148,6 +150,8 @@ void ReportMelee(int n, const Melee& m, const char* suffix) {
   report("objects_in_world", m.objects, "");
   report("box_updates", m.boxUpdates, "");
   report("constraints", m.constraints, "");
+  // Ragdolls that came back into the world per step (a blow, a touch, a swing of its own).
+  report("world_entries", m.entries, "");
   // How much of the armies is still fighting at the end: a figure on a battle already decided
   // would flatter the step.
   report("alive_share", m.aliveShare, "");

@@ -144,7 +144,12 @@ void PhysicsImpl::AddBody(Rigidbody* rb) {
   rb->slot_ = s.get();
   bodies.push_back(std::move(s));
   structureDirty = true;
-  ownersDirty = true;
+  // Only the colliders below it may belong to it now (ragdolls come and go every step: looking up
+  // the owner of every collider in the world each time was a good part of the step).
+  colliderScratch.clear();
+  rb->gameObject().GetComponentsInChildren(colliderScratch, true);
+  for (Collider* c : colliderScratch)
+    if (c->slot_) c->slot_->ownerCheck = true;
 }
 
 void PhysicsImpl::RemoveBody(Rigidbody* rb) {
@@ -423,7 +428,8 @@ void PhysicsImpl::Resolve() {
   bool owners = ownersDirty;
   ownersDirty = false;
   for (auto& s : colliders) {
-    if (!owners && !s->dirty && s->trigger == s->collider->isTrigger()) continue;
+    if (!owners && !s->dirty && !s->ownerCheck && s->trigger == s->collider->isTrigger()) continue;
+    s->ownerCheck = false;
     Rigidbody* rb = s->collider->gameObject().GetComponentInParent<Rigidbody>();
     BodySlot* owner = rb ? rb->slot_ : nullptr;
     if (!s->dirty && owner == s->body && s->trigger == s->collider->isTrigger()) continue;

@@ -65,6 +65,7 @@ void PuppetSystem::FixedStep() {
   // One pass of the physics world for the whole batch: it builds the joints at the rest pose.
   scratch_.swap(entering_);
   entering_.clear();
+  worldEntries_ += int(scratch_.size());
   for (Puppet* p : scratch_) p->EnterWorld();
   if (auto* physics = scratch_.front()->gameObject().world().GetSubsystem<PhysicsWorld>())
     physics->SyncTransforms();

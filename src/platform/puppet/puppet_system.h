@@ -49,6 +49,8 @@ class PuppetSystem : public Subsystem {
   int inWorldCount() const;
   /// Corpses frozen by the budget so far.
   int budgetFreezes() const { return budgetFreezes_; }
+  /// Puppets that came back into the physics world so far.
+  int worldEntries() const { return worldEntries_; }
 
  private:
   void ApplyBudget();
@@ -59,6 +61,7 @@ class PuppetSystem : public Subsystem {
   bool levelOfDetail_ = defaultLevelOfDetail;
   int budget_ = DEFAULT_BUDGET;
   int budgetFreezes_ = 0;
+  int worldEntries_ = 0;
 };
 
 }  // namespace zen

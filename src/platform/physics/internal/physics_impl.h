@@ -56,9 +56,10 @@ struct ColliderSlot {
   int ownerDepth = 0;  // levels from the collider's object up to its body's object
   int layer = -1;
   float volume = 0;
-  bool dirty = true;     // owner and shape must be resolved again
-  bool trigger = false;  // as built
-  bool muted = false;    // a trigger whose condition to listen does not hold: out of the tests
+  bool dirty = true;        // owner and shape must be resolved again
+  bool ownerCheck = false;  // a body came to an object above it: its owner may have changed
+  bool trigger = false;     // as built
+  bool muted = false;       // a trigger whose condition to listen does not hold: out of the tests
 };
 
 /// Motion state of a kinematic body: Bullet reads the target each step and derives a velocity.
@@ -213,7 +214,8 @@ struct PhysicsImpl {
   /// general contact pass (a concave mesh).
   bool TouchTrigger(const btCollisionObject* a, const btCollisionObject* b);
   bool structureDirty = true;
-  bool ownersDirty = true;  // a body came or went: colliders may belong elsewhere
+  bool ownersDirty = true;                 // every collider's owner is looked up again (the first resolve)
+  std::vector<Collider*> colliderScratch;  // kept for its capacity
   uint32_t matrixVersion = 0;
   double lastBulletSeconds = 0;
 
