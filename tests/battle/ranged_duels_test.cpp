@@ -71,22 +71,20 @@ TEST_P(RangedKindsDuel, IsDecidedByTheKindsOwnAttack) {
   for (PlayerView* e : enemies) taken += 100 - std::max(e->hp, 0.f);
   // Where the kind's attack cannot take life in this fight, measured over seeds 1 to 20:
   // - An arrow is aimed within 2.5 m sideways and 3.5 m above the feet of where its enemy stood,
-  //   and flies there on a 1 s hop: of 919 arrows two archers shot in these fights, 94 hit. The
+  //   and flies there on a 1 s hop: of 923 arrows two archers shot in these fights, 82 hit. The
   //   first volley leaves 2.75 s after the start with the enemy 8.5 m off; an enemy coming on at
   //   5 m/s meets it two thirds along its hop, over 2 m up. The pair is on the archers after
-  //   about six arrows: they took life in 7 of 20 fights against swordsmen, clubbers and
+  //   about six arrows: they took life in 6 of 20 fights against swordsmen, clubbers and
   //   pitchforkers, 4 against shield bearers, 2 against magic sticks, 1 against samurai and
-  //   berserkers (a boxer stops 1.8 m off, where an arrow meets it at the bow: 19 of 20).
+  //   berserkers (a boxer stops 1.8 m off, where an arrow meets it at the bow: 18 of 20).
   // - A berserker's leap carries it over the balloon archers' first arrows: 7 of 20.
   // - The mage stops 15 m from its enemy and lobs its flask: it comes down 11.5 to 13.3 m on at a
   //   body's height. The first leaves 2.75 s after the start with the enemy coming on 6.3 m off,
   //   the next with it at the mage, 2.1 m off: against these three both fly over, in every fight.
-  // - The berserker leaps behind the boar riders; turning, they and it begin their strikes within
-  //   the same quarter second and its blow lands before the boar's strike event.
   static const std::set<std::string> missed = {
-      "Archer_Swordsman",   "Archer_Clubber",       "Archer_ShieldBearer",       "Archer_Pitchforker",
-      "Archer_Berserker",   "Archer_Samurai",       "Archer_MagicStickBearer",   "BalloonArcher_Berserker",
-      "Sorcerer_Swordsman", "Sorcerer_Pitchforker", "Sorcerer_MagicStickBearer", "BoarRider_Berserker"};
+      "Archer_Swordsman",   "Archer_Clubber",       "Archer_ShieldBearer",      "Archer_Pitchforker",
+      "Archer_Berserker",   "Archer_Samurai",       "Archer_MagicStickBearer",  "BalloonArcher_Berserker",
+      "Sorcerer_Swordsman", "Sorcerer_Pitchforker", "Sorcerer_MagicStickBearer"};
   if (!missed.count(std::string(GetParam().self) + "_" + GetParam().enemy)) {
     EXPECT_GT(taken, 0) << "the kind's own attack took life";
   }
