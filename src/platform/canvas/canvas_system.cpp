@@ -79,9 +79,9 @@ void CanvasSystem::RaycastAll(Vec2 screen, std::vector<Graphic*>& out, const Can
     if (!only)
       if (auto* gr = canvas->GetComponent<GraphicRaycaster>(); gr && !gr->enabled()) continue;
     size_t first = out.size();
-    auto visit = [&](Graphic& g, RectTransform& rt, const UiRect&, const internal::UiNodeState& st) {
+    auto visit = [&](Graphic& g, RectTransform& rt, const UiRect& r, const internal::UiNodeState& st) {
       if (!g.raycastTarget || !st.blocksRaycasts) return;
-      if (!internal::InClip(st.clip, screen) || !rt.ContainsScreenPoint(screen)) return;
+      if (!internal::InClip(st.clip, screen) || !rt.ContainsScreenPoint(screen, r)) return;
       out.push_back(&g);
     };
     internal::WalkCanvas(*canvas, visit);

@@ -34,15 +34,15 @@ Vec2 RectTransform::AnchorReference(const UiRect& pr) const {
   return {pr.x + pr.width * a.x, pr.y + pr.height * a.y};
 }
 
-UiRect RectTransform::rect() const {
+UiRect RectTransform::rect() const { return RectIn(drivingCanvas_ ? UiRect{} : ParentRect()); }
+
+UiRect RectTransform::RectIn(const UiRect& pr) const {
   Vec2 size;
-  if (drivingCanvas_) {
+  if (drivingCanvas_)
     size = drivingCanvas_->rootSize();
-  } else {
-    UiRect pr = ParentRect();
+  else
     size = {pr.width * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x,
             pr.height * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
-  }
   return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
 }
 
@@ -170,6 +170,11 @@ bool RectTransform::ScreenPointToLocalPoint(Vec2 screen, Vec2* local) const {
 bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
   Vec2 p;
   return ScreenPointToLocalPoint(screen, &p) && rect().Contains(p);
+}
+
+bool RectTransform::ContainsScreenPoint(Vec2 screen, const UiRect& r) const {
+  Vec2 p;
+  return ScreenPointToLocalPoint(screen, &p) && r.Contains(p);
 }
 
 }  // namespace zen

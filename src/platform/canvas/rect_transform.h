@@ -4,7 +4,9 @@
 // in screen pixels (origin bottom-left, y up) once their canvas has been laid out.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/scene/component.h"
 #include "platform/scene/math.h"
@@ -26,6 +28,20 @@ struct UiRect {
 };
 
 class Canvas;
+class CanvasGroup;
+class Graphic;
+class RectMask2D;
+
+namespace internal {
+/// The UI components of a rectangle's object, in component order, as the canvas walk found them;
+/// found again when the object's components change. Not for game code.
+struct UiParts {
+  uint32_t version = UINT32_MAX;
+  std::vector<CanvasGroup*> groups;
+  std::vector<RectMask2D*> masks;
+  std::vector<Graphic*> graphics;
+};
+}  // namespace internal
 
 class RectTransform : public Component {
  public:
@@ -58,6 +74,9 @@ class RectTransform : public Component {
 
   /// The rectangle in this object's local units, relative to its pivot.
   UiRect rect() const;
+  /// The same inside a known parent rectangle (a walk down the hierarchy has it at hand; rect()
+  /// asks every ancestor again).
+  UiRect RectIn(const UiRect& parentRect) const;
   /// Corners in screen pixels (origin bottom-left): lower-left, upper-left, upper-right, lower-right,
   /// as of the last layout (each frame, or ForceLayout).
   void GetWorldCorners(Vec3 out[4]) const;
@@ -67,8 +86,9 @@ class RectTransform : public Component {
   /// Turns a screen point into this rectangle's local units (relative to its pivot);
   /// false when the rectangle is degenerate (zero scale).
   bool ScreenPointToLocalPoint(Vec2 screen, Vec2* local) const;
-  /// Whether a screen point lies inside the rectangle.
+  /// Whether a screen point lies inside the rectangle (`r`: this rectangle when known).
   bool ContainsScreenPoint(Vec2 screen) const;
+  bool ContainsScreenPoint(Vec2 screen, const UiRect& r) const;
 
   /// Lays out this rectangle and its ancestors now (normally done by the canvas each frame).
   void ForceLayout();
@@ -77,6 +97,8 @@ class RectTransform : public Component {
   /// Internal: the root canvas drives this rectangle's size and pose.
   void SetDrivenByCanvas(Canvas* c) { drivingCanvas_ = c; }
   Canvas* drivingCanvas() const { return drivingCanvas_; }
+  /// Internal: what the canvas walk keeps of this object (a copy starts without it).
+  internal::UiParts& uiParts() const { return uiParts_; }
 
  private:
   Vec2 AnchorReference(const UiRect& parentRect) const;
@@ -92,6 +114,7 @@ class RectTransform : public Component {
   Vec2 written_;  // local x, y last written to the Transform
   bool hasWritten_ = false;
   Canvas* drivingCanvas_ = nullptr;
+  mutable internal::UiParts uiParts_;
 };
 
 }  // namespace zen

@@ -73,6 +73,8 @@ class GameObject final : public Object {
   T* GetComponentInParent() const;
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  /// Changes whenever a component is added or removed: lets a walk keep what it found on the object.
+  uint32_t componentsVersion() const { return componentsVersion_; }
 
   /// Calls the handler `name` on every component of this object that has one.
   void SendMessage(std::string_view name);
@@ -104,6 +106,7 @@ class GameObject final : public Object {
   std::string tag_ = "Untagged";
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  uint32_t componentsVersion_ = 0;
   int layer_ = 0;
   int index_ = -1;  // slot in the world's object list
   bool activeSelf_ = true;

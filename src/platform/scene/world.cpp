@@ -94,6 +94,7 @@ void World::Attach(GameObject& go, Component* c, const MessageTable* table,
   c->cloner_ = cloner;
   c->phases_ = phases;
   go.components_.emplace_back(c);
+  ++go.componentsVersion_;
   if (go.constructing_ || !go.activeInHierarchy_) return;
   Ref<GameObject> alive(&go);
   Ref<Component> self(c);
@@ -246,7 +247,10 @@ void World::DestroyImmediate(Component* c) {
   RemoveFromPhases(*c);
   auto it = std::find_if(go.components_.begin(), go.components_.end(),
                          [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
-  if (it != go.components_.end()) go.components_.erase(it);
+  if (it != go.components_.end()) {
+    go.components_.erase(it);
+    ++go.componentsVersion_;
+  }
 }
 
 static void CollectTree(GameObject& go, std::vector<GameObject*>& out) {

@@ -56,6 +56,29 @@ TEST_F(GeometryFixture, CanvasGroupAlphaMultipliesDescendantsAndZeroHidesThem) {
   EXPECT_TRUE(Quads().empty());
 }
 
+// The walk keeps what it found on each object between frames: a group, a mask or a graphic added
+// to an object already drawn counts from the next build on, and one destroyed stops counting.
+TEST_F(GeometryFixture, ComponentsAddedOrRemovedAfterADrawCountFromTheNextBuild) {
+  RectTransform* panel = Rect("panel", {0, 0}, {200, 200});
+  AddImage("child", {150, 0}, {100, 100}, &panel->transform());
+  ASSERT_EQ(Quads().size(), 1u);
+  Image* own = panel->gameObject().AddComponent<Image>();
+  CanvasGroup* g = panel->gameObject().AddComponent<CanvasGroup>();
+  g->alpha = 0.5f;
+  panel->gameObject().AddComponent<RectMask2D>();
+  {
+    const auto& q = Quads();
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_NEAR(q[0].color.a, 0.5f, 1e-6);
+    EXPECT_EQ(q[1].clip, Vec4(260, 540, 200, 200));  // the child is clipped to the panel
+  }
+  w.DestroyImmediate(g);
+  w.DestroyImmediate(own);
+  const auto& q = Quads();
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_NEAR(q[0].color.a, 1.f, 1e-6);
+}
+
 TEST_F(GeometryFixture, FilledImageCoversItsShare) {
   struct Case {
     FillMethod method;

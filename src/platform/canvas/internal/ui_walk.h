@@ -37,25 +37,47 @@ inline bool InClip(Vec4 clip, Vec2 p) {
 
 /// Visits `go` and its active descendants; `visit(Graphic&, RectTransform&, const UiRect&, const
 /// UiNodeState&)`.
+/// The UI components of `go` with its rectangle (null: not part of the UI). The casts are made once
+/// for each set of components the object has had: a canvas is walked every frame.
+inline RectTransform* UiPartsOf(GameObject& go) {
+  RectTransform* rt = nullptr;
+  for (auto& c : go.components())
+    if ((rt = dynamic_cast<RectTransform*>(c.get()))) break;
+  if (!rt) return nullptr;
+  UiParts& parts = rt->uiParts();
+  if (parts.version == go.componentsVersion()) return rt;
+  parts.version = go.componentsVersion();
+  parts.groups.clear();
+  parts.masks.clear();
+  parts.graphics.clear();
+  for (auto& c : go.components()) {
+    Component* comp = c.get();
+    if (comp == rt) continue;
+    if (auto* g = dynamic_cast<CanvasGroup*>(comp)) parts.groups.push_back(g);
+    if (auto* m = dynamic_cast<RectMask2D*>(comp)) parts.masks.push_back(m);
+    if (auto* g = dynamic_cast<Graphic*>(comp)) parts.graphics.push_back(g);
+  }
+  return rt;
+}
+
+/// Visits `go` and its active descendants; `visit(Graphic&, RectTransform&, const UiRect&, const
+/// UiNodeState&)`.
 template <class F>
 void WalkUi(GameObject& go, const UiRect& parentRect, UiNodeState st, F& visit) {
   if (!go.activeInHierarchy()) return;
-  RectTransform* rt = nullptr;
-  for (auto& c : go.components()) {
-    Component* comp = c.get();
-    if (auto* r = dynamic_cast<RectTransform*>(comp))
-      rt = r;
-    else if (auto* g = dynamic_cast<CanvasGroup*>(comp); g && g->enabled()) {
+  RectTransform* rt = UiPartsOf(go);
+  if (!rt) return;  // not part of the UI: neither it nor its children are drawn
+  const UiParts& parts = rt->uiParts();
+  for (CanvasGroup* g : parts.groups)
+    if (g->enabled()) {
       st.alpha *= g->alpha;
       st.interactable = st.interactable && g->interactable;
       st.blocksRaycasts = st.blocksRaycasts && g->blocksRaycasts;
     }
-  }
-  if (!rt) return;  // not part of the UI: neither it nor its children are drawn
   rt->LayoutIn(parentRect);
-  UiRect r = rt->rect();
-  for (auto& c : go.components()) {
-    if (auto* m = dynamic_cast<RectMask2D*>(c.get()); m && m->enabled()) {
+  const UiRect r = rt->RectIn(parentRect);
+  for (RectMask2D* m : parts.masks)
+    if (m->enabled()) {
       Vec3 corners[4];
       rt->GetWorldCorners(corners);
       Vec4 box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
@@ -67,9 +89,8 @@ void WalkUi(GameObject& go, const UiRect& parentRect, UiNodeState st, F& visit) 
       }
       st.clip = IntersectClip(st.clip, box);
     }
-  }
-  for (auto& c : go.components())
-    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) visit(*g, *rt, r, st);
+  for (Graphic* g : parts.graphics)
+    if (g->enabled()) visit(*g, *rt, r, st);
   for (Transform* ch : go.transform().children()) WalkUi(ch->gameObject(), r, st, visit);
 }
 
