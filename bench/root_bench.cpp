@@ -1,5 +1,6 @@
 // Figures of the level bot: the time to solve every level on one core, and how many times faster
 // than real time a headless battle of 20 against 20 runs when nothing is drawn.
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -17,12 +18,17 @@
 
 namespace {
 
-// CPU seconds of this process: on a busy machine wall time measures the neighbours, and these
-// figures are about one core's work (the solver's workers are processes of their own).
+// CPU seconds of this process and of its children that have ended: on a busy machine wall time
+// measures the neighbours, and these figures are about one core's work (the bot fights each battle
+// in a child process forked from the level's set-up).
 double CpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  auto seconds = [](const timeval& v) { return double(v.tv_sec) + double(v.tv_usec) * 1e-6; };
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9 + seconds(children.ru_utime) +
+         seconds(children.ru_stime);
 }
 
 template <class F>

@@ -1,7 +1,12 @@
 #include "scene/level_battles.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 
 #include "battle/battle_controller.h"
 #include "battle/player_view.h"
@@ -143,6 +148,7 @@ std::string LevelBattles::Enter(int level, uint64_t seed) {
 }
 
 bool LevelBattles::Setup(int level, LevelSetup& out, std::string& error) {
+  setUpLevel_ = -1;  // read from below (a hit test lays the UI out again)
   error = Enter(level, 1);
   if (!error.empty()) return false;
   Controller* hub = Hub();
@@ -190,9 +196,56 @@ bool LevelBattles::Setup(int level, LevelSetup& out, std::string& error) {
 
 BattleOutcome LevelBattles::Play(int level, const std::vector<DrawnStroke>& strokes, uint64_t seed,
                                  double timeout) {
+  setUpLevel_ = -1;
   BattleOutcome out;
   out.error = Enter(level, seed);
   if (!out.error.empty()) return out;
+  return Fight(strokes, timeout);
+}
+
+BattleOutcome LevelBattles::PlayFromSetup(int level, const std::vector<DrawnStroke>& strokes, uint64_t seed,
+                                          double timeout) {
+  if (setUpLevel_ != level || setUpSeed_ != seed) {
+    setUpLevel_ = -1;
+    BattleOutcome failed;
+    failed.error = Enter(level, seed);
+    if (!failed.error.empty()) return failed;
+    setUpLevel_ = level;
+    setUpSeed_ = seed;
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  int fd[2];
+  if (pipe(fd) != 0) return Play(level, strokes, seed, timeout);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fd[0]);
+    close(fd[1]);
+    return Play(level, strokes, seed, timeout);
+  }
+  if (pid == 0) {
+    // The child fights in its copy of the set-up world and leaves without tearing it down.
+    close(fd[0]);
+    const long before = frames_;
+    const BattleOutcome o = Fight(strokes, timeout);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(BattleRecord::Of(0, o, frames_ - before).Write(fd[1]) ? 0 : 1);
+  }
+  close(fd[1]);
+  BattleRecord r{};
+  const bool got = r.Read(fd[0]);
+  close(fd[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return Play(level, strokes, seed, timeout);
+  frames_ += r.frames;
+  return r.Outcome();
+}
+
+BattleOutcome LevelBattles::Fight(const std::vector<DrawnStroke>& strokes, double timeout) {
+  BattleOutcome out;
   Controller* hub = Hub();
   PlayerController& players = *hub->playerController;
   const zen::Camera* cam = zen::Camera::main();
@@ -245,4 +298,59 @@ BattleOutcome LevelBattles::Play(int level, const std::vector<DrawnStroke>& stro
   out.ownAlive = PlayerView::CountAlive(players.selfPlayers);
   out.enemyAlive = PlayerView::CountAlive(players.opponentPlayerViews);
   return out;
+}
+
+BattleRecord BattleRecord::Of(int index, const BattleOutcome& o, long frames) {
+  BattleRecord r{};
+  r.index = index;
+  r.decided = o.decided;
+  r.victory = o.victory;
+  r.standOff = o.standOff;
+  r.deployed = o.deployed;
+  r.ownAlive = o.ownAlive;
+  r.enemies = o.enemies;
+  r.enemyAlive = o.enemyAlive;
+  r.seconds = o.seconds;
+  r.frames = frames;
+  std::snprintf(r.error, sizeof r.error, "%s", o.error.c_str());
+  return r;
+}
+
+BattleOutcome BattleRecord::Outcome() const {
+  BattleOutcome o;
+  o.decided = decided;
+  o.victory = victory;
+  o.standOff = standOff;
+  o.deployed = deployed;
+  o.ownAlive = ownAlive;
+  o.enemies = enemies;
+  o.enemyAlive = enemyAlive;
+  o.seconds = seconds;
+  o.error = std::string(error, strnlen(error, sizeof error));
+  return o;
+}
+
+bool BattleRecord::Write(int fd) const {
+  const char* p = reinterpret_cast<const char*>(this);
+  size_t n = sizeof *this;
+  while (n > 0) {
+    const ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= size_t(w);
+  }
+  return true;
+}
+
+bool BattleRecord::Read(int fd) {
+  char* p = reinterpret_cast<char*>(this);
+  size_t got = 0;
+  while (got < sizeof *this) {
+    const ssize_t m = read(fd, p + got, sizeof *this - got);
+    if (m < 0 && errno == EINTR) continue;
+    if (m <= 0) return false;
+    got += size_t(m);
+  }
+  return true;
 }

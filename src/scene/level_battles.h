@@ -69,16 +69,41 @@ class LevelBattles {
   /// Plays `strokes` on level `level` with the game's generator seeded with `seed`.
   BattleOutcome Play(int level, const std::vector<DrawnStroke>& strokes, uint64_t seed,
                      double timeout = TIMEOUT);
+  /// The same battle, fought in a child process forked from this process's world set up for the
+  /// level and seed (kept from the call before when it had the same ones): a search plays many
+  /// drawings from one scene, menu and pre-game, built once. Plays in this process when no child
+  /// can be made or it dies.
+  BattleOutcome PlayFromSetup(int level, const std::vector<DrawnStroke>& strokes, uint64_t seed,
+                              double timeout = TIMEOUT);
   /// Frames run so far (pre-game and battle), for the cost figures.
   long frames() const { return frames_; }
 
  private:
   // Builds the scene of `level` and presses play; empty, or why not.
   std::string Enter(int level, uint64_t seed);
+  // The drawing and the fight, in the world Enter built.
+  BattleOutcome Fight(const std::vector<DrawnStroke>& strokes, double timeout);
   bool Press(const std::string& button);
   bool PressTroop(int troop);
   void NewWorld();
   void Frame(float dt);
   std::unique_ptr<zen::World> world_;
   long frames_ = 0;
+  // The level and seed the world stands set up for, untouched since (PlayFromSetup); -1: none.
+  int setUpLevel_ = -1;
+  uint64_t setUpSeed_ = 0;
+};
+
+/// A battle's outcome as it crosses a pipe from a child process; `index` is the battle's place.
+struct BattleRecord {
+  int index;
+  int decided, victory, standOff, deployed, ownAlive, enemies, enemyAlive;
+  double seconds;
+  long frames;
+  char error[160];
+  static BattleRecord Of(int index, const BattleOutcome& o, long frames);
+  BattleOutcome Outcome() const;
+  /// Writes the whole record, or reads one whole (false at the end of the pipe or on an error).
+  bool Write(int fd) const;
+  bool Read(int fd);
 };

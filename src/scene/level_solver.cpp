@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <random>
 
 namespace {
@@ -200,53 +201,16 @@ double Score(const BattleOutcome& o) {
   return killed + 0.1 * own;
 }
 
-// A finished battle as it crosses the pipe from a worker process.
-struct Record {
-  int index;
-  int decided, victory, standOff, deployed, ownAlive, enemies, enemyAlive;
-  double seconds;
-  char error[160];
-};
-
-Record ToRecord(int index, const BattleOutcome& o) {
-  Record r{};
-  r.index = index;
-  r.decided = o.decided;
-  r.victory = o.victory;
-  r.standOff = o.standOff;
-  r.deployed = o.deployed;
-  r.ownAlive = o.ownAlive;
-  r.enemies = o.enemies;
-  r.enemyAlive = o.enemyAlive;
-  r.seconds = o.seconds;
-  std::snprintf(r.error, sizeof r.error, "%s", o.error.c_str());
-  return r;
-}
-
-BattleOutcome FromRecord(const Record& r) {
-  BattleOutcome o;
-  o.decided = r.decided;
-  o.victory = r.victory;
-  o.standOff = r.standOff;
-  o.deployed = r.deployed;
-  o.ownAlive = r.ownAlive;
-  o.enemies = r.enemies;
-  o.enemyAlive = r.enemyAlive;
-  o.seconds = r.seconds;
-  o.error = r.error;
-  return o;
-}
-
-bool WriteAll(int fd, const void* data, size_t n) {
-  const char* p = static_cast<const char*>(data);
-  while (n > 0) {
-    const ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= size_t(w);
+// The identity of a battle: its strokes (troops and points, to the bit) and its seed.
+std::string KeyOf(const std::vector<DrawnStroke>& strokes, uint64_t seed) {
+  std::string k(reinterpret_cast<const char*>(&seed), sizeof seed);
+  for (const DrawnStroke& s : strokes) {
+    k.append(reinterpret_cast<const char*>(&s.troop), sizeof s.troop);
+    const uint32_t n = uint32_t(s.points.size());
+    k.append(reinterpret_cast<const char*>(&n), sizeof n);
+    k.append(reinterpret_cast<const char*>(s.points.data()), s.points.size() * sizeof(zen::Vec2));
   }
-  return true;
+  return k;
 }
 
 }  // namespace
@@ -271,12 +235,19 @@ uint64_t LevelSolver::BattleSeed(int level) const {
   return Mix(options_.seed * 1000003ull + uint64_t(level)) >> 11;  // fits the stored 53 bits
 }
 
-std::vector<BattleOutcome> LevelSolver::PlayAll(const std::vector<Battle>& list) {
+std::vector<BattleOutcome> LevelSolver::PlayAll(const std::vector<Battle>& list, bool untilWin) {
   const size_t n = list.size();
   std::vector<BattleOutcome> out(n);
   const int jobs = std::max(1, std::min(options_.jobs, int(n)));
+  auto play = [&](size_t i) { return battles_.PlayFromSetup(list[i].level, list[i].strokes, list[i].seed); };
   if (jobs == 1) {
-    for (size_t i = 0; i < n; ++i) out[i] = battles_.Play(list[i].level, list[i].strokes, list[i].seed);
+    for (size_t i = 0; i < n; ++i) {
+      out[i] = play(i);
+      if (untilWin && out[i].victory) {
+        out.resize(i + 1);
+        break;
+      }
+    }
     return out;
   }
   std::fflush(stdout);
@@ -294,10 +265,8 @@ std::vector<BattleOutcome> LevelSolver::PlayAll(const std::vector<Battle>& list)
     }
     if (pid == 0) {
       close(fd[0]);
-      for (size_t i = size_t(k); i < n; i += size_t(jobs)) {
-        const Record r = ToRecord(int(i), battles_.Play(list[i].level, list[i].strokes, list[i].seed));
-        if (!WriteAll(fd[1], &r, sizeof r)) _exit(1);
-      }
+      for (size_t i = size_t(k); i < n; i += size_t(jobs))
+        if (!BattleRecord::Of(int(i), play(i), 0).Write(fd[1])) _exit(1);
       _exit(0);
     }
     close(fd[1]);
@@ -306,27 +275,24 @@ std::vector<BattleOutcome> LevelSolver::PlayAll(const std::vector<Battle>& list)
   }
   std::vector<bool> done(n, false);
   for (int fd : fds) {
-    Record r;
-    size_t got = 0;
-    for (;;) {
-      const ssize_t m = read(fd, reinterpret_cast<char*>(&r) + got, sizeof r - got);
-      if (m < 0 && errno == EINTR) continue;
-      if (m <= 0) break;
-      got += size_t(m);
-      if (got == sizeof r) {
-        if (r.index >= 0 && size_t(r.index) < n) {
-          out[size_t(r.index)] = FromRecord(r);
-          done[size_t(r.index)] = true;
-        }
-        got = 0;
+    BattleRecord r;
+    while (r.Read(fd))
+      if (r.index >= 0 && size_t(r.index) < n) {
+        out[size_t(r.index)] = r.Outcome();
+        done[size_t(r.index)] = true;
       }
-    }
     close(fd);
   }
   for (pid_t pid : pids) waitpid(pid, nullptr, 0);
   // A worker that could not start or died leaves its battles to this process.
   for (size_t i = 0; i < n; ++i)
     if (!done[i]) out[i] = battles_.Play(list[i].level, list[i].strokes, list[i].seed);
+  if (untilWin)
+    for (size_t i = 0; i < n; ++i)
+      if (out[i].victory) {
+        out.resize(i + 1);
+        break;
+      }
   return out;
 }
 
@@ -345,19 +311,46 @@ LevelReport LevelSolver::Solve(int level) {
     BattleOutcome outcome;
   };
   std::vector<Tried> tried;
-  auto play = [&](std::vector<DrawingPlan> plans) {
+  // A battle is a function of its strokes and seed: a drawing that renders to strokes already played
+  // (a mutant the clipping undid) is answered from here instead of fought again.
+  std::map<std::string, BattleOutcome> known;
+  int considered = 0;  // drawings tried, answered from `known` or not: the search's budget
+  // Plays `plans` in order; with `untilWin` the ones after the first victory are left out (when
+  // several play at once the later ones are dropped, so the result does not depend on the jobs).
+  auto play = [&](const std::vector<DrawingPlan>& plans, bool untilWin) {
     std::vector<Battle> list;
-    for (const DrawingPlan& s : plans) list.push_back({level, Render(s, setup), seed});
-    const std::vector<BattleOutcome> o = PlayAll(list);
-    for (size_t i = 0; i < plans.size(); ++i) tried.push_back({plans[i], list[i].strokes, o[i]});
-    rep.battles += int(plans.size());
+    std::vector<std::string> keys;
+    for (const DrawingPlan& s : plans) {
+      list.push_back({level, Render(s, setup), seed});
+      keys.push_back(KeyOf(list.back().strokes, seed));
+    }
+    std::vector<size_t> fresh;  // the first of each drawing not known yet
+    for (size_t i = 0; i < list.size(); ++i)
+      if (!known.count(keys[i]) && std::find_if(fresh.begin(), fresh.end(),
+                                                [&](size_t f) { return keys[f] == keys[i]; }) == fresh.end())
+        fresh.push_back(i);
+    std::vector<Battle> toPlay;
+    for (size_t i : fresh) toPlay.push_back(list[i]);
+    const std::vector<BattleOutcome> o = PlayAll(toPlay, untilWin);
+    for (size_t k = 0; k < o.size(); ++k) known.emplace(keys[fresh[k]], o[k]);
+    for (size_t i = 0; i < plans.size(); ++i) {
+      const auto it = known.find(keys[i]);
+      if (it == known.end()) break;  // left out after a victory
+      const bool counted = std::find(fresh.begin(), fresh.end(), i) != fresh.end();
+      tried.push_back({plans[i], list[i].strokes, it->second});
+      rep.battles += counted;
+      ++considered;
+      if (untilWin && it->second.victory) break;
+    }
   };
 
-  // The fixed sample: the same drawings for the same seed and level setup.
+  // The fixed sample: the same drawings for the same seed and level setup, every one played (the
+  // share that wins is the level's difficulty).
   std::vector<DrawingPlan> samples;
   for (int i = 0; i < options_.samples; ++i) samples.push_back(RandomDrawing(rng, setup));
-  play(samples);
+  play(samples, false);
   for (const Tried& t : tried) rep.sampleWins += t.outcome.victory;
+  const int sampled = considered;
 
   auto byScore = [](const Tried& a, const Tried& b) { return Score(a.outcome) > Score(b.outcome); };
   auto anyWin = [&] {
@@ -384,12 +377,13 @@ LevelReport LevelSolver::Solve(int level) {
       back.count = setup.totalInk;
       massed.push_back({front, back});
     }
-    play(massed);
+    play(massed, true);
   }
-  // The search: mutants of the best drawings so far, a batch per round, until one wins.
-  const int batch = std::max(4, options_.jobs);
+  // The search: mutants of the best drawings so far, a batch per round, until one wins. The batch
+  // does not follow --jobs: the drawings a round makes must not depend on how many play at once.
+  constexpr int batch = 4;
   int round = 0;
-  while (!anyWin() && rep.battles - options_.samples < options_.searchBattles) {
+  while (!anyWin() && considered - sampled < options_.searchBattles) {
     std::vector<Tried> ranked = tried;
     std::stable_sort(ranked.begin(), ranked.end(), byScore);
     std::vector<DrawingPlan> next;
@@ -404,7 +398,7 @@ LevelReport LevelSolver::Solve(int level) {
         next.push_back(Mutate(rng, setup, ranked[size_t(i % parents)].plan));
       }
     }
-    play(next);
+    play(next, true);
     ++round;
     if (options_.verbose) {
       std::vector<Tried> r = tried;
@@ -426,20 +420,28 @@ LevelReport LevelSolver::Solve(int level) {
       if (tried[i].outcome.victory) winners.push_back(i);
     size_t chosen = winners[0];
     if (options_.confirmSeeds > 0) {
-      std::vector<Battle> list;
-      for (size_t w : winners)
-        for (int k = 1; k <= options_.confirmSeeds; ++k)
-          list.push_back({level, tried[w].strokes, seed + uint64_t(k)});
-      const std::vector<BattleOutcome> o = PlayAll(list);
-      rep.battles += int(o.size());
+      // A winner is taken over the one before only with more wins on the extra seeds, so its
+      // battles stop as soon as it can no longer get more (the choice is the same as after all).
+      const int seeds = options_.confirmSeeds;
       int bestWins = -1;
-      for (size_t i = 0; i < winners.size(); ++i) {
+      for (size_t w : winners) {
+        std::vector<Battle> list;
+        for (int k = 1; k <= seeds; ++k) list.push_back({level, tried[w].strokes, seed + uint64_t(k)});
         int wins = 0;
-        for (int k = 0; k < options_.confirmSeeds; ++k)
-          wins += o[i * size_t(options_.confirmSeeds) + size_t(k)].victory;
+        if (options_.jobs > 1) {
+          if (seeds <= bestWins) continue;
+          const std::vector<BattleOutcome> o = PlayAll(list, false);
+          rep.battles += int(o.size());
+          for (const BattleOutcome& b : o) wins += b.victory;
+        } else {
+          for (int k = 0; k < seeds && wins + (seeds - k) > bestWins; ++k) {
+            wins += PlayAll({list[size_t(k)]}, false)[0].victory;
+            ++rep.battles;
+          }
+        }
         if (wins > bestWins) {
           bestWins = wins;
-          chosen = winners[i];
+          chosen = w;
         }
       }
       rep.confirmWins = bestWins;

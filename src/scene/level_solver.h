@@ -53,8 +53,9 @@ class LevelSolver {
     std::vector<DrawnStroke> strokes;
     uint64_t seed = 1;
   };
-  /// Plays every battle; in `jobs` forked processes when jobs > 1. Outcomes in the same order.
-  std::vector<BattleOutcome> PlayAll(const std::vector<Battle>& battles);
+  /// Plays every battle; in `jobs` forked processes when jobs > 1. Outcomes in the same order; with
+  /// `untilWin` they end at the first victory (the same for any number of jobs).
+  std::vector<BattleOutcome> PlayAll(const std::vector<Battle>& battles, bool untilWin = false);
 
  private:
   LevelBattles& battles_;

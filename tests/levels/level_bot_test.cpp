@@ -155,7 +155,12 @@ TEST(LevelBattlesTest, SameDrawingAndSeedGiveTheSameBattleInAnyOrder) {
   LevelSolver solver(battles, two);
   const std::vector<BattleOutcome> again = solver.PlayAll({{1, other, 3}, {1, line, 11}});
   const BattleOutcome replay = battles.Play(1, line, 11);
-  for (const BattleOutcome* o : {&replay, &again[1]}) {
+  // In one process, one after the other from a world set up once for the level and seed: the
+  // battle before leaves nothing in the set-up that the next one starts from.
+  LevelSolver serial(battles, SolveOptions{});
+  const std::vector<BattleOutcome> fromSetUp = serial.PlayAll({{1, line, 11}, {1, other, 11}, {1, line, 11}});
+  ASSERT_EQ(fromSetUp.size(), 3u);
+  for (const BattleOutcome* o : {&replay, &again[1], &fromSetUp[0], &fromSetUp[2]}) {
     EXPECT_EQ(o->victory, first.victory);
     EXPECT_EQ(o->ownAlive, first.ownAlive);
     EXPECT_EQ(o->enemyAlive, first.enemyAlive);
