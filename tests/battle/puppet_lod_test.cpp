@@ -260,7 +260,8 @@ TEST(PuppetLodFidelity, TheMeleeDuelsAreWonByTheSameSide) {
 }
 
 // A crowd through many blows, falls, get-ups and deaths, with a small budget of simulated
-// ragdolls so that corpses freeze early: every body stays sound at every frame.
+// ragdolls so that corpses freeze early: every body stays sound at every frame, and a corpse
+// frozen by the budget lies.
 TEST_F(PuppetLod, ACrowdThroughManyFallsAndDeathsKeepsEveryBodySound) {
   static const char* const kTroops[] = {"Swordsman",    "Clubber",     "Boxer",
                                         "ShieldBearer", "Pitchforker", "Samurai"};
@@ -308,7 +309,12 @@ TEST_F(PuppetLod, ACrowdThroughManyFallsAndDeathsKeepsEveryBodySound) {
       const zen::Vec3 hips = v->puppet->muscles()[0].transform->position();
       if (std::fabs(hips.x) > 19.5f || std::fabs(hips.z) > 19.5f) offField.insert(v);
       ExpectSound(*v, ("frame " + std::to_string(frame)).c_str(), !offField.count(v));
-      if (v->isDead && v->puppet->isSimulated()) ++simulatedDead;
+      if (v->puppet->isFrozen() && !offField.count(v))
+        ASSERT_LT(hips.y, 0.6f) << "a corpse freezes lying, not where it stood, frame " << frame;
+      // A corpse that has fallen (it rested, or it has been falling long enough) is the budget's.
+      const bool fallen =
+          v->puppet->restingTime() > 0 || v->puppet->deadTime() >= zen::PuppetSystem::FALL_SECONDS;
+      if (v->isDead && v->puppet->isSimulated() && fallen) ++simulatedDead;
     }
     for (size_t i = 0; i < units.size(); ++i) {
       const bool now = units[i]->playerPuppetBehaviour->fullyRecovered;

@@ -5,8 +5,9 @@
 // It also holds the level of detail of the world's puppets: whether a puppet that follows its
 // animation undisturbed may leave the physics world (see Puppet), and a budget of simulated
 // ragdolls. Once per fixed step, after the components' FixedUpdate and before the physics step,
-// it freezes the corpses beyond the budget (those that have rested longest first; the living are
-// never refused) and brings back in one batch the puppets that asked to enter the world.
+// it freezes the corpses beyond the budget (those that have rested longest first, once they have
+// fallen; the living are never refused) and brings back in one batch the puppets that asked to enter the
+// world.
 #pragma once
 
 #include <utility>
@@ -22,6 +23,9 @@ class PuppetSystem : public Subsystem {
  public:
   /// Simulated ragdolls a world allows by default before corpses are frozen.
   static constexpr int DEFAULT_BUDGET = 48;
+  /// Seconds a corpse that has not come to rest yet falls before the budget may freeze it: frozen
+  /// at once, the dead of a crowd stood frozen upright among the living.
+  static constexpr float FALL_SECONDS = 2;
   /// Whether new worlds start with the level of detail on.
   static bool defaultLevelOfDetail;
 
