@@ -5,7 +5,7 @@
 // the pictures show where the corpse and its weapon go.
 //   zentrilo-battle-frames --out DIR [--frames 480] [--every 12] [--kill] [--pair swords|boxer|both]
 //                          [--blue TROOP --red TROOP] [--gap METRES] [--line N] [--first F] [--seed S]
-//                          [--still] [--lod on|off]
+//                          [--still] [--lod on|off] [--army N]
 //                          [--width 800] [--height 450] [--zoom 1] [--top METRES] [--centre Z]
 // --still keeps the red units standing where they are. --line N stands N red units one behind the other;
 // --first F skips F frames before the first picture. --top H pulls the camera back so everything
@@ -14,7 +14,9 @@
 // side stands at -gap/2, the red at +gap/2).
 // --pair picks the duel (both: the two pairs in neighbouring lanes; units then pick targets across
 // the pairs, as the battle's target search goes by lane).
-// One line per picture gives every unit's state, for captions.
+// --army N instead sets N melee soldiers a side in rows of 20 (the battle benchmark's armies, the
+// templates' own life), seen from above a corner of the field.
+// One line per picture gives every unit's state, for captions (with --army, a census).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -89,6 +91,8 @@ struct Options {
   int width = 800, height = 450;
   /// The puppets' level of detail (on: standing bodies leave the physics world).
   bool lod = PuppetSystem::defaultLevelOfDetail;
+  /// Soldiers a side of a whole battle (0: the duel).
+  int army = 0;
 };
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -131,6 +135,8 @@ bool Parse(int argc, char** argv, Options& o) {
       o.top = float(std::atof(v14));
     else if (const char* v15 = value("--centre"))
       o.centre = float(std::atof(v15));
+    else if (const char* v16 = value("--army"))
+      o.army = std::atoi(v16);
     else if (const char* v13 = value("--lod")) {
       if (std::strcmp(v13, "on") != 0 && std::strcmp(v13, "off") != 0) return false;
       o.lod = std::strcmp(v13, "on") == 0;
@@ -248,7 +254,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: %s --out DIR [--frames 480] [--every 12] [--kill] [--pair swords|boxer|both]\n"
                  "       [--blue TROOP --red TROOP] [--gap METRES] [--line N] [--first F] [--seed S] "
-                 "[--still] [--lod on|off]\n"
+                 "[--still] [--lod on|off] [--army N]\n"
                  "       [--width 800] [--height 450] [--zoom 1] [--top METRES] [--centre Z]\n",
                  argv[0]);
     return 2;
@@ -291,7 +297,11 @@ int main(int argc, char** argv) {
   GameObject* cam = GameObject::Create("Main Camera");
   cam->SetTag("MainCamera");
   constexpr float kFov = 45;
-  if (opt.top > 0) {
+  if (opt.army > 0) {
+    const Vec3 look{0, 0, 0};
+    cam->transform().SetPosition(look + Vec3{-20, 21, -24} * (1 / opt.zoom));
+    cam->transform().LookAt(look);
+  } else if (opt.top > 0) {
     // From the side and a little above, far enough back that the 45 degree view spans the ground
     // to `top` with a metre to spare at either end, and both lines with two metres to spare.
     const float tanHalf = std::tan(kFov / 2 * 3.14159265f / 180);
@@ -316,7 +326,17 @@ int main(int argc, char** argv) {
   // Refs: a unit's object may be destroyed during the run.
   std::vector<Ref<PlayerView>> units;
   const float half = opt.gap / 2;
-  if (!opt.blue.empty()) {
+  if (opt.army > 0) {
+    static const char* const kTroops[] = {"Swordsman",    "Clubber",     "Boxer",
+                                          "ShieldBearer", "Pitchforker", "Samurai"};
+    for (int i = 0; i < 2 * opt.army; ++i) {
+      const bool self = i % 2 == 0;
+      const int k = i / 2, row = k / 20, col = k % 20;
+      const Vec3 at{(float(col) - 9.5f) * 1.6f + (row % 2 ? 0.4f : 0.f), 0,
+                    (2.f + float(row) * 1.6f) * (self ? -1.f : 1.f)};
+      units.emplace_back(Spawn(*players, kTroops[(k + row) % 6], self, at));
+    }
+  } else if (!opt.blue.empty()) {
     units.emplace_back(Spawn(*players, opt.blue.c_str(), true, {0, 0, -half}));
     for (int i = 0; i < opt.line; ++i)
       units.emplace_back(Spawn(*players, opt.red.c_str(), false, {0, 0, half + 1.3f * float(i)}));
@@ -333,8 +353,10 @@ int main(int argc, char** argv) {
     if (!v) return 1;
   // Knock-overs: hp enough to survive every hit of the run, so each fall ends in getting up.
   // Kill: the first hit on the first red unit is deadly.
-  for (const Ref<PlayerView>& v : units) v->hp = opt.kill ? 100 : 10000;
-  if (opt.kill) units[1]->hp = 1;
+  if (opt.army == 0) {
+    for (const Ref<PlayerView>& v : units) v->hp = opt.kill ? 100 : 10000;
+    if (opt.kill) units[1]->hp = 1;
+  }
 
   // Let the templates settle into their stance, then start the battle.
   for (int i = 0; i < 30; ++i) world->Frame(kFrame);
@@ -355,6 +377,19 @@ int main(int argc, char** argv) {
     std::snprintf(name, sizeof name, "frame_%03d.png", picture++);
     if (!ScreenCapture::SavePng((std::filesystem::path(opt.out) / name).string())) return 1;
     std::printf("%s t=%5.2f\n", name, float(f) * kFrame);
+    if (opt.army > 0) {
+      int alive = 0, down = 0, simulated = 0;
+      for (const Ref<PlayerView>& v : units) {
+        if (!v) continue;
+        alive += !v->isDead;
+        down += !v->isDead && v->playerPuppetBehaviour && v->playerPuppetBehaviour->hasFallen;
+        simulated += v->puppet && v->puppet->isSimulated();
+      }
+      const auto& puppets = world->GetOrAddSubsystem<PuppetSystem>();
+      std::printf("  alive %d, lying %d, ragdolls simulated %d, in the physics world %d\n", alive, down,
+                  simulated, puppets.inWorldCount());
+      continue;
+    }
     for (const Ref<PlayerView>& v : units) {
       if (v)
         PrintUnit(*v);
