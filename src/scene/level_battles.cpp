@@ -29,6 +29,7 @@
 #include "platform/input/input_feed.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/camera.h"
+#include "platform/render/renderer.h"
 #include "platform/render/screen.h"
 #include "platform/render/ui_draw_list.h"
 #include "platform/scene/random.h"
@@ -71,6 +72,9 @@ void LevelBattles::NewWorld() {
   world_->SetSceneBuilder(GAME_SCENE, BuildGameScene);
   // A battle of the bot is heard by nobody; its sounds still run their course.
   world_->GetOrAddSubsystem<zen::AudioSystem>().SetOutput(zen::AudioOutput::None);
+  // Nor seen: only frames asked for would be drawn, as in a headless run (the deploy bar's troop
+  // pictures are not tried, and not warned about, at every set-up).
+  world_->GetOrAddSubsystem<zen::Renderer>().drawEveryFrame = false;
 }
 
 LevelBattles::~LevelBattles() {
