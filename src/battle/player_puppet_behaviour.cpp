@@ -6,6 +6,7 @@
 #include "core/layers.h"
 #include "platform/anim/animator.h"
 #include "platform/nav/nav_mesh_agent.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/puppet/puppet.h"
 #include "platform/scene/game_object.h"
@@ -90,6 +91,7 @@ void PlayerPuppetBehaviour::Fall(zen::Vec3 direction, float force) {
   }
   SetLoose(holder1Rb, true);
   SetLoose(holder2Rb, true);
+  SetRising(false);
   if (zen::Puppet* p = puppet.get()) {
     if (unit) p->SetPinWeight(unit->normalPinWeight);
     const zen::Vec3 push = hasFallen ? ThrowOnTopOf(*p, direction * force) : direction * force;
@@ -103,6 +105,7 @@ void PlayerPuppetBehaviour::GetUp() {
   hasFallen = false;
   hasGotUp = true;
   if (zen::Puppet* p = puppet.get()) p->SetPinWeight(1);
+  SetRising(true);
 }
 
 void PlayerPuppetBehaviour::OnFixedStep(float deltaTime) {
@@ -157,10 +160,7 @@ void PlayerPuppetBehaviour::Balance(zen::Puppet* p, PlayerView* unit, float norm
     if (getUpDt < 1) {
       getUpDt += deltaTime / LIE_SECONDS;
     } else {
-      getUpDt = 0;
-      hasFallen = false;
-      hasGotUp = true;
-      p->SetPinWeight(1);
+      GetUp();
     }
   }
 
@@ -225,6 +225,7 @@ void PlayerPuppetBehaviour::CompleteRecovery() {
   if (!unit) return;
   zen::Puppet* p = puppet.get();
   unit->SettleUnderTargetRoot();
+  SetRising(false);
   fullyRecovered = true;
   if (zen::Animator* a = unit->holder1Animator.get()) {
     a->Rebind();
@@ -232,4 +233,24 @@ void PlayerPuppetBehaviour::CompleteRecovery() {
   }
   unit->FullRecovery();
   if (p) onFullRecovery.Trigger(*p);
+}
+
+void PlayerPuppetBehaviour::SetRising(bool on) {
+  zen::Puppet* p = puppet.get();
+  const PlayerView* unit = playerView.get();
+  if (!p || on == rising_ || (unit && unit->isDead)) return;
+  rising_ = on;
+  auto& muscles = p->muscles();
+  if (on) muscleLayers_.assign(muscles.size(), -1);
+  for (size_t i = 0; i < muscles.size() && i < muscleLayers_.size(); ++i) {
+    zen::Collider* c = muscles[i].collider.get();
+    if (!c) continue;
+    zen::GameObject& go = c->gameObject();
+    if (on) {
+      muscleLayers_[i] = go.layer();
+      go.SetLayer(Layers::CORPSE);
+    } else if (muscleLayers_[i] >= 0) {
+      go.SetLayer(muscleLayers_[i]);
+    }
+  }
 }

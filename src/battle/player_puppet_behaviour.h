@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "platform/puppet/center_of_mass_tracker.h"
 #include "platform/puppet/puppet_behaviour.h"
@@ -102,4 +103,11 @@ class PlayerPuppetBehaviour : public zen::PuppetBehaviour {
   float slumpDt = 0;         // how long the standing body's hips have hung low
   float touchedDt = 0;       // how long the fighting body has been simulated without a blow
   bool limbsStrike = false;  // the muscles make contacts with animated bodies (window open)
+
+  /// While the body stands up its parts meet only what a corpse's meet (the ground, blows and
+  /// missiles): the soldiers standing around it follow their animations and cannot give way, and
+  /// a limb caught on one holds the rising body down in a crouch.
+  void SetRising(bool on);
+  bool rising_ = false;
+  std::vector<int> muscleLayers_;  // the parts' own layers while they rise on the corpses' layer
 };
