@@ -282,7 +282,7 @@ InGameDisplay InGameDisplayBuilder::Build(const std::vector<DeployTroop>& troops
       Banner("Step1Tutorial", p, {560, 90}, {0, 160}, kBlue, "DRAG ON THE FIELD TO DRAW SOLDIERS", 28);
   step1->SetActive(false);
   ui->step1tutorial = step1;
-  GameObject* step2 = Banner("Step2Tutorial", p, {320, 76}, {-180, 430}, kYes, "NOW PRESS GO!", 34);
+  GameObject* step2 = Banner("Step2Tutorial", p, {300, 76}, {-170, 430}, kYes, "NOW PRESS GO!", 34);
   step2->GetComponent<RectTransform>()->SetAnchors({1, 0}, {1, 0});
   step2->SetActive(false);
   ui->step2tutorial = step2;
@@ -323,8 +323,11 @@ InGameDisplay InGameDisplayBuilder::Build(const std::vector<DeployTroop>& troops
   zen::Button* goButton = RaisedButton("GoButton", p, {200, 110}, {-120, 318}, kGo, "GO!", 56, {1, 0});
   goButton->AddPersistentListener(ops, &UIButton::Go);
 
+  // The video offer stands over UNDO and CLEAR, lined up with UNDO's left edge: "NOW PRESS GO!"
+  // takes the right of the same row, over GO, and on a narrow canvas (a tall phone's) a centred
+  // button ran into it.
   zen::Button* video =
-      RaisedButton("InkVideoButton", p, {280, 80}, {0, 430}, kYes, "+3 ARMY (VIDEO)", 30, {0.5f, 0});
+      RaisedButton("InkVideoButton", p, {250, 80}, {25 + 125, 430}, kYes, "+3 ARMY (VIDEO)", 30, {0, 0});
   video->AddPersistentListener(ops, &UIButton::OpenWatchToAddThreeInkPopup);
   video->gameObject().SetActive(false);
   ui->inkVideoButton = video;

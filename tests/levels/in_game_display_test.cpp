@@ -1,6 +1,9 @@
 // The in-game display: its phases, the deploy bar's position, the hints of the first level and
 // the ink video button shown once per pre-game phase.
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "levels_fixture.h"
 
@@ -58,6 +61,40 @@ TEST_F(InGameDisplayTest, TheInkVideoButtonShowsOncePerPreGamePhase) {
   Display().LoadPreGameUI();
   Display().ShowVideoInkButton();
   EXPECT_TRUE(Display().inkVideoButton->gameObject().activeSelf());
+}
+
+// On the first level, once its ink is spent, the video offer and "NOW PRESS GO!" are up together
+// with the drawing buttons: none covers another, on a common, a tall and a taller phone screen
+// (the taller the screen, the narrower the canvas).
+TEST_F(InGameDisplayTest, TheVideoOfferAndTheGoHintStandClearOfEachOtherAndOfTheButtons) {
+  for (int height : {960, 1170, 1280}) {
+    zen::Screen::SetSize(540, height);
+    SCOPED_TRACE("540x" + std::to_string(height));
+    StartPreGame();
+    DrawStroke(Row(4));
+    Frame();
+    ASSERT_TRUE(Display().inkVideoButton->gameObject().activeSelf());
+    ASSERT_TRUE(Display().step2tutorial->activeSelf());
+    std::vector<std::pair<std::string, zen::UiRect>> shown;
+    for (const char* name : {"InkVideoButton", "Step2Tutorial", "GoButton", "UndoButton", "ClearButton"}) {
+      zen::Transform* t = Display().transform().FindDeep(name);
+      ASSERT_NE(t, nullptr) << name;
+      zen::Vec3 c[4];
+      t->gameObject().GetComponent<zen::RectTransform>()->GetWorldCorners(c);
+      shown.push_back({name, {c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y}});
+      const zen::UiRect& r = shown.back().second;
+      EXPECT_TRUE(r.xMin() >= 0 && r.xMax() <= 540 && r.yMin() >= 0 && r.yMax() <= float(height))
+          << name << " is on the screen";
+    }
+    for (size_t i = 0; i < shown.size(); ++i)
+      for (size_t j = i + 1; j < shown.size(); ++j) {
+        const zen::UiRect &a = shown[i].second, &b = shown[j].second;
+        const bool apart =
+            a.xMax() <= b.xMin() || b.xMax() <= a.xMin() || a.yMax() <= b.yMin() || b.yMax() <= a.yMin();
+        EXPECT_TRUE(apart) << shown[i].first << " overlaps " << shown[j].first << ": x " << a.xMin() << ".."
+                           << a.xMax() << " and " << b.xMin() << ".." << b.xMax();
+      }
+  }
 }
 
 TEST_F(InGameDisplayTest, GameOverComesOneSecondAfterTheBattleEnds) {
