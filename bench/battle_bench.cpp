@@ -302,3 +302,9 @@ ZEN_FIGURE(battle_fidelity) {
 
 // A thousand fighting soldiers, with the level of detail only.
 ZEN_FIGURE(battle_crowd) { ReportMelee(500, RunMelee(500, true), ""); }
+
+// One 200-against-200 melee with the level of detail on, and the same battle with it off, as
+// figures of their own: timed as whole processes, one against the other in turn, their ratio holds
+// when the machine's load changes between the two halves of battle_step.
+ZEN_FIGURE(battle_melee_200_lod) { ReportMelee(200, RunMelee(200, true), ".alone"); }
+ZEN_FIGURE(battle_melee_200_full) { ReportMelee(200, RunMelee(200, false), ".full.alone"); }
