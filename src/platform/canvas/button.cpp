@@ -1,6 +1,7 @@
 #include "platform/canvas/button.h"
 
 #include "platform/canvas/canvas_group.h"
+#include "platform/canvas/internal/ui_walk.h"
 #include "platform/scene/game_object.h"
 
 namespace zen {
@@ -15,10 +16,18 @@ void Button::RegisterMessages(MessageTable& t) {
 
 bool Button::IsInteractable() const {
   if (!interactable_ || !isActiveAndEnabled()) return false;
-  for (const Transform* t = &transform(); t; t = t->parent())
-    for (auto& c : t->gameObject().components())
-      if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->enabled() && !g->interactable)
-        return false;
+  // Asked every frame for the tint: the groups of a UI object come from what the canvas walk keeps.
+  auto blocks = [](const CanvasGroup* g) { return g && g->enabled() && !g->interactable; };
+  for (const Transform* t = &transform(); t; t = t->parent()) {
+    GameObject& go = t->gameObject();
+    if (RectTransform* rt = internal::UiPartsOf(go)) {
+      for (const CanvasGroup* g : rt->uiParts().groups)
+        if (blocks(g)) return false;
+    } else {
+      for (auto& c : go.components())
+        if (blocks(dynamic_cast<const CanvasGroup*>(c.get()))) return false;
+    }
+  }
   return true;
 }
 
