@@ -129,7 +129,11 @@ void PlayerBerserkerView::Jump(float d) {
   Tie(leftFootJoint.get(), MuscleBody(p, LEFT_FOOT_MUSCLE));
 
   zen::Transform& character = v->animatedCharacter();
-  const zen::Vec3 to = enemy->animatedCharacter().position() - zen::Vec3{0, 0, JUMP_SHORT_Z};
+  // It lands on the ground where the enemy stands: the enemy's character may be in the air itself
+  // (two berserkers leaping at each other), and a landing at its height left the leaper walking
+  // about five metres up, out of every blade's reach.
+  zen::Vec3 to = enemy->animatedCharacter().position() - zen::Vec3{0, 0, JUMP_SHORT_Z};
+  to.y = enemy->agent ? enemy->agent->transform().position().y : character.position().y;
   zen::Ref<PlayerBerserkerView> self(this);
   zen::Tweens::Jump(&character, to, JUMP_HEIGHT, 1, d / JUMP_SPEED)
       .SetEase(zen::Ease::OutExpo)

@@ -95,6 +95,30 @@ TEST_F(MeleeBattle, ABerserkerThatDiesInTheAirStaysLanded) {
   EXPECT_EQ(berserker->targetConfigurableJoint->connectedBody(), nullptr) << "its ragdoll is let go";
 }
 
+TEST_F(MeleeBattle, TwoBerserkersLeapingAtEachOtherBothLandOnTheGround) {
+  PlayerView* own = Soldier("Berserker", true, {0, 0, -4});
+  PlayerView* enemy = Soldier("Berserker", false, {0, 0, 4});
+  auto* a = own->GetComponent<PlayerBerserkerView>();
+  auto* b = enemy->GetComponent<PlayerBerserkerView>();
+  Run(0.3f);
+  StartBattle();
+  // The own one leaps first; the enemy's leap starts while the own one is high in the air.
+  enemy->isToAttack = false;
+  for (int i = 0; i < 60 && !a->isJumping; ++i) Frame();
+  ASSERT_TRUE(a->isJumping);
+  for (int i = 0; i < 120 && own->animatedCharacter().position().y < 2; ++i) Frame();
+  ASSERT_GT(own->animatedCharacter().position().y, 2) << "the leap goes up";
+  enemy->isToAttack = true;
+  for (int i = 0; i < 60 && !b->isJumping; ++i) Frame();
+  ASSERT_TRUE(b->isJumping);
+  auto inTheAir = [&] { return (a->isJumping && !own->isDead) || (b->isJumping && !enemy->isDead); };
+  for (int i = 0; i < 300 && inTheAir(); ++i) Frame();
+  ASSERT_FALSE(inTheAir());
+  Run(1);
+  for (PlayerView* v : {own, enemy})
+    if (!v->isDead) EXPECT_LT(v->animatedCharacter().position().y, 0.5f) << (v->self ? "own" : "enemy");
+}
+
 // ---- Weapons between hand and holder -------------------------------------------------------
 
 struct CarryCase {
