@@ -98,6 +98,15 @@ void PlayerBoarRiderView::ChargeStep(PlayerView& v, PlayerView& enemy) {
   if (d > minDistanceToHit) {
     // The last stretch at the charge's speed, on towards where the run was going.
     v.movementSpeed = attackForce;
+    // A strike leaves the agent off: an enemy that ends up out of the strike's reach but inside the
+    // charge's distance is run at again, or the rider would stand short of it for good.
+    zen::NavMeshAgent* agent = v.agent.get();
+    if (agent && !agent->enabled() && !v.isHitting) {
+      agent->SetEnabled(true);
+      v.UpdateDestination(enemy.targetRoot()->position());
+      if (zen::Animator* a = v.anim.get()) a->SetBool(v.WalkHash, true);
+      SetBoar("Run", true);
+    }
     return;
   }
   if (zen::Animator* a = v.anim.get()) a->SetBool(v.WalkHash, false);

@@ -60,6 +60,31 @@ TEST_F(ChargeBattle, TheRiderRunsThenChargesInTheLastStretchAndTheBoarStrikes) {
   EXPECT_TRUE(zen::Log::Contains("hiti to "));
 }
 
+// A strike leaves the rider's agent off; a next enemy that stands out of the strike's reach but inside
+// the charge's distance must be run at, not stood before for the rest of the battle.
+TEST_F(ChargeBattle, ARiderChargesANextEnemyStandingJustOutOfReach) {
+  PlayerView* rider = Soldier("BoarRider", true, {0, 0, -6});
+  PlayerView* first = Soldier("Swordsman", false, {0, 0, 8});
+  PlayerView* next = Soldier("Swordsman", false, {15, 0, 15});  // further off than the first
+  first->hp = BoarRiderView::DAMAGE;
+  next->hp = 1000;
+  auto* boar = rider->GetComponent<PlayerBoarRiderView>();
+  Run(0.3f);
+  StartBattle();
+  for (PlayerView* e : {first, next}) e->isToAttack = false;
+  if (zen::NavMeshAgent* a = next->agent.get()) a->SetEnabled(false);
+  for (int i = 0; i < 60 * 8 && !first->isDead; ++i) Frame();
+  ASSERT_TRUE(first->isDead) << "the first strike";
+  ASSERT_FALSE(rider->agent->enabled()) << "the strike left the rider's agent off";
+  // The next enemy stands beside the rider, beyond the strike's reach, inside the charge's distance.
+  const zen::Vec3 r = rider->targetRoot()->position();
+  const float between = 0.5f * (boar->minDistanceToHit + boar->minDistanceToAttack);
+  next->transform().SetPosition(next->transform().position() +
+                                (r + zen::Vec3{between, 0, 0} - next->targetRoot()->position()));
+  for (int i = 0; i < 60 * 6 && next->hp == 1000; ++i) Frame();
+  EXPECT_LT(next->hp, 1000) << "the rider charged the next enemy and the boar struck";
+}
+
 TEST_F(ChargeBattle, ADeadRiderLeavesItsBoarBehind) {
   PlayerView* rider = Soldier("BoarRider", true, {0, 0, 0});
   Run(0.3f);
