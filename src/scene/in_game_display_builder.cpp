@@ -102,8 +102,8 @@ void Padlock(Transform* parent, Vec2 pos, float s, Color color) {
 
 DeployButtonView* TroopButton(Transform* holder, int index, const DeployTroop& troop, UIButton* ops) {
   std::string name = "DeployButton_" + std::to_string(index);
-  RectTransform* root =
-      Rect(name.c_str(), holder, {92, 128}, {-300 + InGameDisplayBuilder::BUTTON_SPACING * index, 4});
+  RectTransform* root = Rect(name.c_str(), holder, {92, 128},
+                             {60 + InGameDisplayBuilder::BUTTON_SPACING * index, 4}, {0, 0.5f});
   Transform* t = &root->transform();
   DeployButtonView* view = root->gameObject().AddComponent<DeployButtonView>();
   view->index = index;
@@ -306,11 +306,16 @@ InGameDisplay InGameDisplayBuilder::Build(const std::vector<DeployTroop>& troops
   barEdge->raycastTarget = false;
   RectTransform* viewport = Rect("DeployViewport", &bar->transform(), {720, 150}, {0, 30});
   viewport->gameObject().AddComponent<zen::RectMask2D>();
-  RectTransform* holder = Rect("DeployButtonsHolder", &viewport->transform(),
-                               {BUTTON_SPACING * troops.size() + 200, 150}, {0, 0});
+  // The holder spans the buttons: from the view's left edge (anchored x 0, the first button 60 in)
+  // to where the last button stands in the view's middle, the farthest the bar is ever placed
+  // for a chosen button; the drag stops at those ends.
+  float holderWidth = 420 + BUTTON_SPACING * float(troops.empty() ? 0 : troops.size() - 1);
+  RectTransform* holder = Rect("DeployButtonsHolder", &viewport->transform(), {holderWidth, 150}, {0, 0});
+  holder->SetPivot({360 / holderWidth, 0.5f});
   zen::ScrollRect* scroll = viewport->gameObject().AddComponent<zen::ScrollRect>();
   scroll->content = holder;
   scroll->vertical = false;
+  scroll->clamped = true;
   ui->deployButtonsHolderRect = holder;
   for (size_t i = 0; i < troops.size(); ++i)
     d.buttons.push_back(TroopButton(&holder->transform(), int(i), troops[i], ops));

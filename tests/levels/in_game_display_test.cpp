@@ -21,6 +21,32 @@ TEST_F(InGameDisplayTest, TheDeployBarKeepsTheChosenButtonInView) {
   }
 }
 
+TEST_F(InGameDisplayTest, DraggingTheDeployBarStopsAtItsFirstAndLastButtons) {
+  StartPreGame();
+  const int last = int(Levels().buttons.size()) - 1;
+  ASSERT_GT(last, 4);
+  auto drag = [&](float dx) {
+    zen::Vec2 from = Button(0).GetComponent<zen::RectTransform>()->screenCenter();
+    from.x = 360;  // the bar's middle, on a button or between two
+    zen::InputFeed::PointerDown(from.x, from.y);
+    Frame();
+    for (int i = 1; i <= 10; ++i) {
+      zen::InputFeed::PointerMove(from.x + dx * float(i) / 10, from.y);
+      Frame();
+    }
+    zen::InputFeed::PointerUp(from.x + dx, from.y);
+    Frame();
+  };
+  std::string lastName = "DeployButton_" + std::to_string(last);
+  drag(-4000);
+  EXPECT_FLOAT_EQ(Display().deployButtonsHolderRect->anchoredPosition().x, 300.f - 100.f * float(last));
+  EXPECT_TRUE(Hittable(lastName)) << "a drag past the end leaves the last button in view";
+  drag(4000);
+  EXPECT_FLOAT_EQ(Display().deployButtonsHolderRect->anchoredPosition().x, 0.f);
+  EXPECT_TRUE(Hittable("DeployButton_0"));
+  EXPECT_FALSE(Hittable(lastName));
+}
+
 TEST_F(InGameDisplayTest, PlayBringsTheDeployBarAndTheFirstLevelsHints) {
   StartGame();
   EXPECT_FALSE(Hittable("GoButton"));

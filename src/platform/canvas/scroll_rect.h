@@ -1,5 +1,5 @@
 // A scroll view: dragging anywhere on its object moves the content rectangle along the allowed
-// axes, one for one with the pointer, unrestricted and without inertia. Components on the same
+// axes, one for one with the pointer, without inertia; unrestricted unless `clamped`. Components on the same
 // object receive the drag notices too ("OnBeginDrag", "OnEndDrag"), so a carousel can watch drags.
 #pragma once
 
@@ -16,6 +16,9 @@ class ScrollRect : public Behaviour {
   Ref<RectTransform> content;
   bool horizontal = true;
   bool vertical = true;
+  /// A drag stops at the content's ends: content larger than the view keeps covering it, smaller
+  /// content stays inside it. Needs the content to be a child of this object's rectangle.
+  bool clamped = false;
   /// Raised with the content's anchored position whenever a drag moves it.
   Event<void(Vec2)> onValueChanged;
 
@@ -29,6 +32,7 @@ class ScrollRect : public Behaviour {
 
  private:
   bool PointerInContentParent(Vec2 screen, Vec2* local) const;
+  Vec2 Clamp(Vec2 anchored) const;
   Vec2 startContent_;
   Vec2 startPointer_;
   bool dragging_ = false;

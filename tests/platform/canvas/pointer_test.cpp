@@ -221,6 +221,31 @@ TEST_F(ScrollFixture, VerticalDragMovesContentAlongYOnlyAndIsUnrestricted) {
   EXPECT_NEAR(content->anchoredPosition().y, 600, 1e-3);
 }
 
+TEST_F(ScrollFixture, AClampedDragStopsWhereTheContentsEdgeMeetsTheViews) {
+  // The view is 600 wide; the content 1200 (covers the view) or 400 (stays inside it).
+  struct Case {
+    float width;
+    float dragBy;
+    float expectX;
+  } cases[] = {
+      {1200, -1000, -300}, {1200, 1000, 300}, {1200, -120, -120}, {400, 500, 100}, {400, -500, -100},
+  };
+  scroll->vertical = false;
+  scroll->clamped = true;
+  for (const Case& c : cases) {
+    content->SetSizeDelta({c.width, 300});
+    content->SetAnchoredPosition({0, 0});
+    Drag({360, 640}, {360 + c.dragBy, 640}, 5);
+    EXPECT_NEAR(content->anchoredPosition().x, c.expectX, 1e-3) << c.width << " by " << c.dragBy;
+  }
+  // Dragging back from an end moves at once: the press point is not lost beyond the end.
+  content->SetSizeDelta({1200, 300});
+  content->SetAnchoredPosition({0, 0});
+  Drag({360, 640}, {-640, 640}, 5);
+  Drag({360, 640}, {460, 640}, 2);
+  EXPECT_NEAR(content->anchoredPosition().x, -200, 1e-3);
+}
+
 TEST_F(ScrollFixture, SmallMovesBelowTheThresholdAreNoDrag) {
   Drag({360, 640}, {365, 642}, 2);
   EXPECT_EQ(watcher->begins, 0);
