@@ -254,6 +254,18 @@ void PlayerView::Dead() {
     body->gameObject().GetComponents(colliders);
     for (zen::Collider* c : colliders) c->SetEnabled(false);
   }
+  // So do the guards of its weapons (a katana's, a shield's), and the hitting window closes, which
+  // silences the weapons' own triggers. A weapon in hand rides the animated character, which stays
+  // in its last pose where the unit died while the ragdoll lies: left on, a guard would stand there
+  // in the air and stop every missile thrown past the spot for the rest of the battle.
+  ResetHitting();
+  {
+    static std::vector<zen::Collider*> colliders;  // kept for its capacity
+    colliders.clear();
+    character.gameObject().GetComponentsInChildren(colliders);
+    for (zen::Collider* c : colliders)
+      if (c->gameObject().layer() == Layers::SHIELD) c->SetEnabled(false);
+  }
   if (zen::Puppet* p = puppet.get()) {
     p->SetState(zen::Puppet::State::Dead);
     for (const zen::Muscle& m : p->muscles())

@@ -111,10 +111,14 @@ TEST_F(MeleeBattle, TwoBerserkersLeapingAtEachOtherBothLandOnTheGround) {
   enemy->isToAttack = true;
   for (int i = 0; i < 60 && !b->isJumping; ++i) Frame();
   ASSERT_TRUE(b->isJumping);
-  auto inTheAir = [&] { return (a->isJumping && !own->isDead) || (b->isJumping && !enemy->isDead); };
+  // A leap is over once it landed or its leaper died; after a victory the winner's leap keeps its
+  // flag, and its tween (2 s at most) still brings it down.
+  auto inTheAir = [&] {
+    return !GlobalData::isGameOver && ((a->isJumping && !own->isDead) || (b->isJumping && !enemy->isDead));
+  };
   for (int i = 0; i < 300 && inTheAir(); ++i) Frame();
   ASSERT_FALSE(inTheAir());
-  Run(1);
+  Run(2.5f);
   for (PlayerView* v : {own, enemy})
     if (!v->isDead) EXPECT_LT(v->animatedCharacter().position().y, 0.5f) << (v->self ? "own" : "enemy");
 }

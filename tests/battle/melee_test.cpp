@@ -318,6 +318,27 @@ TEST_F(MeleeBattle, ABladeSwungWhereAnEnemyDiedPassesThroughToTheLivingOneBehind
   EXPECT_FALSE(own->isHitting);
 }
 
+TEST_F(MeleeBattle, AUnitKilledInItsSwingFallsOnItsEnemyWithoutStrikingIt) {
+  for (const char* kind : {"Swordsman", "Samurai", "Clubber"}) {
+    SCOPED_TRACE(kind);
+    PlayerView* own = Soldier(kind, true, {0, 0, 0});
+    PlayerView* enemy = Soldier("Swordsman", false, {0, 0, 1});
+    own->isToAttack = enemy->isToAttack = false;
+    Run(0.3f);
+    own->isHitting = true;     // the window is open
+    own->Fall({0, 0, 1}, 30);  // thrown onto the enemy, dead with the weapon in its swing
+    own->ReduceLife(1000);
+    Run(2);
+    EXPECT_FLOAT_EQ(enemy->hp, 100) << "struck by a dead unit's weapon";
+    for (auto* list : {&players->selfPlayers, &players->opponentPlayerViews}) {
+      for (auto& r : *list)
+        if (r) zen::Destroy(&r->gameObject());
+      list->clear();
+    }
+    Frame();
+  }
+}
+
 TEST_F(MeleeBattle, AFightBetweenSwordsmenIsDecidedByTheirSwords) {
   int raised = 0;
   BattleController::OnVictory.Add([&] { ++raised; });

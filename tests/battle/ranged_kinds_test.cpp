@@ -201,6 +201,71 @@ TEST_F(RangedBattle, AUnitImmuneToTheLiftKeepsTheBalloonOnItsDeadBody) {
   EXPECT_NE(BalloonOn(*doomed), nullptr);
 }
 
+// A bearer knocked over and killed by a missile holds its weapon in the hand of its animated
+// character, which keeps the standing pose of its death while the ragdoll lies. Its guard must not
+// stay there in the air as a wall: two stone throwers stood 9.5 m apart for minutes, every stone
+// turned aside by a dead samurai's katana between them.
+struct DeadGuard {
+  const char* bearer;
+  const char* guard;
+  const char* shooter;
+};
+
+class DeadBearer : public RangedBattle, public ::testing::WithParamInterface<DeadGuard> {};
+
+TEST_P(DeadBearer, NoLongerStopsAMissileFlyingThroughItsGuard) {
+  const DeadGuard& c = GetParam();
+  zen::Log::Clear();
+  PlayerView* bearer = Soldier(c.bearer, false, {0, 0, 3});
+  bearer->isToAttack = false;
+  Run(0.3f);
+  bearer->Fall({0, 0, 1}, StoneView::FORCE);  // as a missile kills: knocked over, then dead
+  bearer->ReduceLife(1000);
+  Run(2);  // the corpse lies
+  zen::BoxCollider* guard = nullptr;
+  for (zen::BoxCollider* b : bearer->gameObject().GetComponentsInChildren<zen::BoxCollider>(true))
+    if (b->gameObject().name() == c.guard) guard = b;
+  ASSERT_NE(guard, nullptr);
+  const zen::Vec3 at = guard->transform().TransformPoint(guard->center());
+
+  // The living enemy stands behind the spot, the missile comes from before it through the guard.
+  PlayerView* behind = Soldier("Swordsman", false, {at.x, 0, at.z + 2.5f});
+  behind->isToAttack = false;
+  behind->hp = 1000;
+  PlayerView* shooter = Soldier(c.shooter, true, {at.x, 0, at.z - 6});
+  shooter->isToAttack = false;
+  Run(0.3f);
+  bool blocked = false;
+  if (auto* stones = shooter->GetComponent<PlayerStonerView>()) {
+    StoneView* stone = stones->currentStone.get();
+    ASSERT_NE(stone, nullptr);
+    stones->Shoot();
+    const zen::Vec3 from = at - zen::Vec3{0, 0, 1.5f};
+    stone->transform().SetPosition(from);
+    stone->rb->SetPosition(from);
+    stone->rb->SetVelocity({0, 0, ThrownMissile::THROW_IMPULSE});
+    Run(1);
+    blocked = stone->isBlocked;
+    EXPECT_LT(behind->hp, 1000) << "the stone reached the living enemy behind";
+  } else {
+    ArrowColliderView* arrow = Nocked(*shooter);
+    ASSERT_NE(arrow, nullptr);
+    arrow->ShootAt(*shooter, at);
+    Run(1.5f);
+    blocked = arrow->isBlocked;
+  }
+  EXPECT_FALSE(blocked) << "stopped by the guard of a dead " << c.bearer;
+  EXPECT_FALSE(zen::Log::Contains("KATANA HIT by: "));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DeadBearer,
+                         ::testing::Values(DeadGuard{"Samurai", "KatanaGuard", "StoneThrower"},
+                                           DeadGuard{"Samurai", "KatanaGuard", "Archer"},
+                                           DeadGuard{"ShieldBearer", "ShieldGuard", "Archer"}),
+                         [](const auto& info) {
+                           return std::string(info.param.bearer) + "_" + info.param.shooter;
+                         });
+
 }  // namespace
 }  // namespace battle_test
 
