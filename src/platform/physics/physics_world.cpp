@@ -141,6 +141,10 @@ void PhysicsWorld::Step() {
 }
 
 void PhysicsWorld::SyncTransforms() { impl_->PreStep(); }
+void PhysicsWorld::ResolveStructure() {
+  impl_->CheckColliderTransforms();
+  impl_->Resolve();
+}
 void PhysicsWorld::FixedStep() { Step(); }
 void PhysicsWorld::SceneUnloading() { impl_->Rebuild(); }
 

@@ -45,6 +45,9 @@ class PhysicsWorld : public Subsystem {
   void Step();
   /// Applies pending changes (new colliders, layers, moved transforms) without stepping; queries do this.
   void SyncTransforms();
+  /// Builds what was added, removed or reshaped since (bodies, colliders, joints) without moving
+  /// anything: bodies that just came into the world can take pushes before the next step.
+  void ResolveStructure();
 
   /// Number of rigid bodies, static colliders and joints in the simulation (for tests and tools).
   int bodyCount() const;

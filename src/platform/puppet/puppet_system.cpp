@@ -63,13 +63,14 @@ void PuppetSystem::ApplyBudget() {
 void PuppetSystem::FixedStep() {
   if (levelOfDetail_) ApplyBudget();
   if (entering_.empty()) return;
-  // One pass of the physics world for the whole batch: it builds the joints at the rest pose.
+  // One pass of the physics world's structure for the whole batch: it builds the joints at the
+  // rest pose. Moving the rest of the world waits for the step.
   scratch_.swap(entering_);
   entering_.clear();
   worldEntries_ += int(scratch_.size());
   for (Puppet* p : scratch_) p->EnterWorld();
   if (auto* physics = scratch_.front()->gameObject().world().GetSubsystem<PhysicsWorld>())
-    physics->SyncTransforms();
+    physics->ResolveStructure();
   for (Puppet* p : scratch_) p->FinishEnterWorld();
   scratch_.clear();
 }
