@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/player_view.h"
+#include "battle/soldier_animations.h"
 #include "core/layers.h"
 #include "platform/anim/animator.h"
 #include "platform/nav/nav_mesh_agent.h"
@@ -92,6 +93,7 @@ void PlayerPuppetBehaviour::Fall(zen::Vec3 direction, float force) {
   SetLoose(holder1Rb, true);
   SetLoose(holder2Rb, true);
   SetRising(false);
+  getUpPoseDt = -1;
   if (zen::Puppet* p = puppet.get()) {
     if (unit) p->SetPinWeight(unit->normalPinWeight);
     const zen::Vec3 push = hasFallen ? ThrowOnTopOf(*p, direction * force) : direction * force;
@@ -106,6 +108,7 @@ void PlayerPuppetBehaviour::GetUp() {
   hasGotUp = true;
   if (zen::Puppet* p = puppet.get()) p->SetPinWeight(1);
   SetRising(true);
+  getUpPoseDt = 0;
 }
 
 void PlayerPuppetBehaviour::OnFixedStep(float deltaTime) {
@@ -113,6 +116,13 @@ void PlayerPuppetBehaviour::OnFixedStep(float deltaTime) {
   if (!p) return;
   PlayerView* unit = playerView.get();
   const float normalPin = unit ? unit->normalPinWeight : 0.5f;
+  // Before the muscles read their bones: the full pin pulls the body into the get-up's squat and
+  // up over its feet.
+  if (getUpPoseDt >= 0 && unit && !unit->isDead &&
+      SoldierAnimations::PoseGettingUp(unit->animatedCharacter(), getUpPoseDt))
+    getUpPoseDt += deltaTime;
+  else
+    getUpPoseDt = -1;
   // A corpse neither loses its balance, lies out its two seconds nor stands up; its animated
   // character is still drawn after it below.
   if (!unit || !unit->isDead) Balance(p, unit, normalPin, deltaTime);

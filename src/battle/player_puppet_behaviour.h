@@ -99,6 +99,7 @@ class PlayerPuppetBehaviour : public zen::PuppetBehaviour {
   /// Draws the unit (its body, which carries the animated character) back to a ragdoll that drifted
   /// off its animation: held back by the crowd, or lying.
   void Stick(zen::Puppet* p, PlayerView* unit, float deltaTime);
+  float getUpPoseDt = -1;    // seconds into the get-up's pose of the legs; negative: none
   float uprightDt = 0;       // how long the stood-up body has been upright
   float slumpDt = 0;         // how long the standing body's hips have hung low
   float touchedDt = 0;       // how long the fighting body has been simulated without a blow

@@ -189,8 +189,73 @@ Pose DancePose(float ph) {
   return p;
 }
 
+// Getting up: from a low squat with the feet under the body the knees straighten and the trunk
+// comes upright into the idle stance. The ankles stay on one spot and the soles level all the way
+// (the hips are placed from the leg angles), so the body rises over planted feet; held at full pin
+// towards the standing pose alone it swung up about its heels as a plank, knees straight.
+// The arms are left to the unit's own animation (a bow drawn or a throw goes on as it rises).
+struct Rise {
+  float pelvis, thigh, calf, heel, spine, head, spread;
+};
+// Down low the hips are 0.37 m below standing and 0.18 m behind the ankles, the shins lean 32
+// degrees over the feet (inside the ankle's 30 degree limit with the heel 4 degrees up) and the
+// trunk leans forward over them.
+constexpr Rise kSquat{10, -80, 102, 4, 28, -22, 6};
+constexpr Rise kStand{0, 0, 2, 0, 3, -3, 4};  // the idle's first pose
+
+/// The ankle relative to the hips for the leg angles of `r` (metres on a 1.8 m body; the sideways
+/// spread is left out: it moves the ankle the same way at every height).
+Vec3 AnkleFromHips(const Rise& r) {
+  const float d = kTau / 360, a = (r.pelvis + r.thigh) * d, b = a + r.calf * d, p = r.pelvis * d;
+  return Vec3{0, -0.05f * std::cos(p), -0.05f * std::sin(p)} +
+         Vec3{0, -0.45f * std::cos(a), -0.45f * std::sin(a)} +
+         Vec3{0, -0.42f * std::cos(b), -0.42f * std::sin(b)};
+}
+
+/// `up` 0: the squat; 1: the idle stance.
+Pose RisePose(float up) {
+  auto mix = [up](float a, float b) { return a + (b - a) * up; };
+  const Rise r{mix(kSquat.pelvis, kStand.pelvis), mix(kSquat.thigh, kStand.thigh),
+               mix(kSquat.calf, kStand.calf),     mix(kSquat.heel, kStand.heel),
+               mix(kSquat.spine, kStand.spine),   mix(kSquat.head, kStand.head),
+               mix(kSquat.spread, kStand.spread)};
+  Pose p = IdlePose(0);
+  p.hips += AnkleFromHips(kStand) - AnkleFromHips(r);
+  p.rot[HumanoidRig::Hips] = {r.pelvis, 0, 0};
+  p.rot[HumanoidRig::Spine] = {r.spine, 0, 0};
+  p.rot[HumanoidRig::Head] = {r.head, 0, 0};
+  for (bool left : {true, false}) {
+    Leg(p, left, r.thigh, r.calf, 1, r.spread);
+    p.rot[left ? HumanoidRig::LeftFoot : HumanoidRig::RightFoot].x = -(r.pelvis + r.thigh + r.calf) + r.heel;
+  }
+  return p;
+}
+
+std::shared_ptr<AnimationClip> GetUp(float k) {
+  // The lying body gathers into the squat as the rise begins (at full pin its parts get there in
+  // about a quarter of a second), so the squat is held only briefly; then the rise eases in and
+  // out. Sampled finely enough that the ankles stay within a centimetre or two of their spot.
+  auto clip = std::make_shared<AnimationClip>("GetUp", false);
+  auto key = [&](float t, const Pose& p) {
+    clip->Position(SoldierAnimations::BonePath(HumanoidRig::Hips), t, (Vec3{0, kHipsHeight, 0} + p.hips) * k);
+    for (HumanoidRig::Bone b : {HumanoidRig::Hips, HumanoidRig::LeftThigh, HumanoidRig::LeftCalf,
+                                HumanoidRig::LeftFoot, HumanoidRig::RightThigh, HumanoidRig::RightCalf,
+                                HumanoidRig::RightFoot, HumanoidRig::Spine, HumanoidRig::Head})
+      clip->Rotation(SoldierAnimations::BonePath(b), t, Quat::Euler(p.rot[b]));
+  };
+  constexpr int kSamples = 12;
+  const float hold = SoldierAnimations::GET_UP_GATHER, length = SoldierAnimations::GET_UP_LENGTH;
+  key(0, RisePose(0));
+  for (int i = 0; i <= kSamples; ++i) {
+    const float u = float(i) / float(kSamples);
+    key(hold + (length - hold) * u, RisePose(u * u * (3 - 2 * u)));
+  }
+  clip->SetLength(length);
+  return clip;
+}
+
 struct ClipSet {
-  std::shared_ptr<const AnimationClip> idle, walk, run, victory[3];
+  std::shared_ptr<const AnimationClip> idle, walk, run, getUp, victory[3];
   std::shared_ptr<const AnimatorController> controller;
 };
 
@@ -201,6 +266,7 @@ ClipSet& Clips(float scale) {
     s.idle = Cycle("Idle", 2.4f, 16, scale, IdlePose);
     s.walk = Cycle("Walk", 1.0f, 16, scale, WalkPose);
     s.run = Cycle("Run", 0.62f, 16, scale, RunPose);
+    s.getUp = GetUp(scale);
     s.victory[0] = JumpArmsUp(scale);
     s.victory[1] = FistPump(scale);
     s.victory[2] = Cycle("Victory3", 1.2f, 16, scale, DancePose);
@@ -237,6 +303,7 @@ const char* SoldierAnimations::BonePath(HumanoidRig::Bone bone) {
 std::shared_ptr<const AnimationClip> SoldierAnimations::Idle(float scale) { return Clips(scale).idle; }
 std::shared_ptr<const AnimationClip> SoldierAnimations::Walk(float scale) { return Clips(scale).walk; }
 std::shared_ptr<const AnimationClip> SoldierAnimations::Run(float scale) { return Clips(scale).run; }
+std::shared_ptr<const AnimationClip> SoldierAnimations::GetUp(float scale) { return Clips(scale).getUp; }
 std::shared_ptr<const AnimationClip> SoldierAnimations::Victory(int n, float scale) {
   return Clips(scale).victory[std::clamp(n, 1, 3) - 1];
 }
@@ -365,4 +432,26 @@ std::shared_ptr<const AnimatorController> SoldierAnimations::SwingController(flo
   c->AddTransition(SWING_STATE, WEAPON_NORMAL_STATE).If(GO_TO_NORMAL).Duration(0.15f);
   slot = c;
   return slot;
+}
+
+bool SoldierAnimations::PoseGettingUp(zen::Transform& character, float seconds) {
+  if (!(seconds >= 0) || seconds >= GET_UP_LENGTH) return false;
+  // The rig's size from its shin (0.42 m on a 1.8 m body).
+  const zen::Transform* foot = character.Find(BonePath(HumanoidRig::LeftFoot));
+  if (!foot) return false;
+  const float scale = -foot->localPosition().y / 0.42f;
+  if (!(scale > 0.05f && scale < 20)) return false;
+  const AnimationClip& clip = *GetUp(scale);
+  // Handed back to the animation over its last part, so the legs take up the gait or stance
+  // playing without a jump.
+  const float weight = std::min(1.f, (GET_UP_LENGTH - seconds) / GET_UP_HAND_BACK);
+  for (const zen::BoneTrack& track : clip.boneTracks()) {
+    zen::Transform* bone = character.Find(track.path);
+    if (!bone) continue;
+    if (!track.position.empty())
+      bone->SetLocalPosition(zen::Lerp(bone->localPosition(), track.position.Evaluate(seconds), weight));
+    if (!track.rotation.empty())
+      bone->SetLocalRotation(zen::Slerp(bone->localRotation(), track.rotation.Evaluate(seconds), weight));
+  }
+  return true;
 }

@@ -1,4 +1,4 @@
-// The soldier's animations: idle, walk and run cycles and three victory dances authored in code
+// The soldier's animations: idle, walk and run cycles, the get-up from lying and three victory dances
 // for the humanoid rig, the main animator's state machine with the unit's parameters, and the
 // weapon animator's controller.
 #pragma once
@@ -9,6 +9,7 @@
 #include "platform/anim/animation_clip.h"
 #include "platform/anim/animator_controller.h"
 #include "platform/puppet/humanoid_rig.h"
+#include "platform/scene/transform.h"
 
 class SoldierAnimations {
  public:
@@ -45,6 +46,14 @@ class SoldierAnimations {
   static std::shared_ptr<const zen::AnimationClip> Idle(float scale = 1);
   static std::shared_ptr<const zen::AnimationClip> Walk(float scale = 1);
   static std::shared_ptr<const zen::AnimationClip> Run(float scale = 1);
+  /// Getting up from lying: a squat with the feet under the body rising into the idle stance, over
+  /// planted feet (hips, legs and trunk only).
+  static std::shared_ptr<const zen::AnimationClip> GetUp(float scale = 1);
+  /// Seconds the get-up holds its squat while the lying body gathers into it, its whole length, and
+  /// the last part of it over which the pose is handed back to the animation playing.
+  static constexpr float GET_UP_GATHER = 0.1f;
+  static constexpr float GET_UP_LENGTH = 0.6f;
+  static constexpr float GET_UP_HAND_BACK = 0.15f;
   /// n = 1: jump with the arms up; 2: fist pump; 3: a little dance.
   static std::shared_ptr<const zen::AnimationClip> Victory(int n, float scale = 1);
 
@@ -53,6 +62,10 @@ class SoldierAnimations {
   static std::shared_ptr<zen::AnimatorController> CreateController(float scale = 1);
   /// The shared main controller for `scale`.
   static std::shared_ptr<const zen::AnimatorController> Controller(float scale = 1);
+  /// Poses the hips, legs and trunk of an animated character (the main animator's transform) as
+  /// the get-up has them `seconds` after it began, over the pose its animator wrote; false (and
+  /// nothing changed) before it begins and once it is over.
+  static bool PoseGettingUp(zen::Transform& character, float seconds);
   /// The shared weapon controller: "AttackIndex", "Attack", "GoToNormal", "Dead" and a rest state.
   static std::shared_ptr<const zen::AnimatorController> WeaponController();
 

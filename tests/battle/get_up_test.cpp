@@ -11,6 +11,7 @@
 #include "levels/game_layers.h"
 #include "melee_fixture.h"
 #include "platform/physics/physics.h"
+#include "platform/puppet/humanoid_rig.h"
 #include "platform/puppet/puppet.h"
 
 namespace battle_test {
@@ -63,6 +64,61 @@ TEST_P(GetUp, ASoldierStandsUpAmongThoseWhoSteppedInWhileHeLay) {
     EXPECT_LE(longest[size_t(d)], kLongestLow) << "the hips stayed low after the lying time";
     EXPECT_TRUE(u.playerPuppetBehaviour->fullyRecovered) << "he fights again";
     EXPECT_GT(u.puppet->muscles()[0].transform->position().y, 0.85f) << "he stands";
+  }
+}
+
+TEST_P(GetUp, HeRisesOverHisFeetWithHisKneesBentAndNoSlowerThanAPlainStand) {
+  // Held at full pin towards the standing pose alone, a lying body swung up about its heels as a
+  // plank: knees straight and the feet a leg's length out in front of the hips until it stood.
+  constexpr int kFalls = 8;          // one per direction of the push
+  constexpr float kRecovery = 1.5f;  // seconds from the end of the lying time to fighting again
+  std::vector<PlayerView*> fallen;
+  for (int d = 0; d < kFalls; ++d)
+    fallen.push_back(Soldier(GetParam(), true, {-10.5f + 7.f * float(d % 4), 0, -4.f + 8.f * float(d / 4)}));
+  for (PlayerView* u : fallen) ASSERT_NE(u, nullptr);
+  Run(0.3f);
+  const float standing = fallen[0]->puppet->muscles()[0].transform->position().y;
+  for (int d = 0; d < kFalls; ++d) {
+    const float a = 6.2831853f * float(d) / float(kFalls);
+    fallen[size_t(d)]->Fall(zen::Vec3{std::sin(a), 0.3f, std::cos(a)}.Normalized(), 800);
+  }
+  struct Rise {
+    float since = -1, recovered = -1, knee = 0, feetOut = 0;
+  };
+  std::vector<Rise> rise(kFalls);
+  for (int f = 0; f < 60 * 5; ++f) {
+    Frame();
+    for (int d = 0; d < kFalls; ++d) {
+      const PlayerView& u = *fallen[size_t(d)];
+      Rise& r = rise[size_t(d)];
+      const PlayerPuppetBehaviour& b = *u.playerPuppetBehaviour;
+      if (r.since < 0 && b.hasGotUp) r.since = 0;
+      if (r.since < 0 || r.recovered >= 0) continue;
+      r.since += kFrame;
+      if (b.fullyRecovered) r.recovered = r.since;
+      const auto& m = u.puppet->muscles();
+      const zen::Vec3 hips = m[0].transform->position();
+      for (int thigh : {zen::HumanoidRig::LeftThigh, zen::HumanoidRig::RightThigh}) {
+        const zen::Vec3 knee = m[size_t(thigh + 1)].transform->position();
+        const zen::Vec3 ankle = m[size_t(thigh + 2)].transform->position();
+        r.knee = std::max(r.knee, zen::Angle(knee - m[size_t(thigh)].transform->position(), ankle - knee));
+        zen::Vec3 out = ankle - hips;
+        out.y = 0;
+        // While the hips come up from a crouch to standing the body's weight is on its feet.
+        if (hips.y > 0.7f * standing && hips.y < 0.9f * standing)
+          r.feetOut = std::max(r.feetOut, out.Length());
+      }
+    }
+  }
+  for (int d = 0; d < kFalls; ++d) {
+    SCOPED_TRACE("pushed towards " + std::to_string(360 * d / kFalls) + " degrees");
+    const Rise& r = rise[size_t(d)];
+    ASSERT_GE(r.since, 0) << "he got up";
+    EXPECT_GT(r.knee, 60) << "he drew his feet in, knees bent";
+    EXPECT_LT(r.feetOut, 0.5f * standing) << "his feet were under him as he rose";
+    EXPECT_GE(r.recovered, 0) << "he fights again";
+    EXPECT_LT(r.recovered, kRecovery) << "the get-up took no longer than a plain stand";
+    EXPECT_GT(fallen[size_t(d)]->puppet->muscles()[0].transform->position().y, 0.9f * standing);
   }
 }
 

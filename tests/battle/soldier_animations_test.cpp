@@ -3,6 +3,7 @@
 #include "battle/soldier_animations.h"
 
 #include <cmath>
+#include <string>
 
 #include "platform/puppet/humanoid_rig.h"
 #include "soldier_fixture.h"
@@ -125,6 +126,51 @@ TEST_F(SoldierAnimationTest, LoopsCloseAndVictoriesDiffer) {
   Pose(SoldierAnimations::IDLE_STATE, 0.5f);
   EXPECT_LT(Local("RightHand").y, Local("Hips").y + 0.1f);
   EXPECT_LT(std::abs(Local("LeftFoot").z), 0.05f);
+}
+
+TEST_F(SoldierAnimationTest, GetUpRisesOverPlantedFeetFromASquatIntoTheStance) {
+  // Posed over the idle stance, as the unit's animation has it before the get-up begins.
+  auto getUp = [&](float t) {
+    Pose(SoldierAnimations::IDLE_STATE, 0);
+    return SoldierAnimations::PoseGettingUp(character->transform(), t);
+  };
+  ASSERT_FALSE(getUp(-0.01f));
+  const zen::Vec3 idleHips = Local("Hips"), idleHead = Local("Head");
+  const zen::Vec3 idleFeet[2] = {Local("LeftFoot"), Local("RightFoot")};
+  const zen::Quat up = character->transform().rotation();
+  constexpr int kSteps = 30;
+  float lastHips = 0;
+  for (int i = 0; i < kSteps; ++i) {
+    const float t = SoldierAnimations::GET_UP_LENGTH * float(i) / float(kSteps);
+    SCOPED_TRACE("at " + std::to_string(t) + " s");
+    ASSERT_TRUE(getUp(t));
+    const zen::Vec3 hips = Local("Hips");
+    int side = 0;
+    for (const char* foot : {"LeftFoot", "RightFoot"}) {
+      zen::Transform* bone = character->transform().FindDeep(foot);
+      // Planted: the ankle where it stands, the sole flat on the ground (no pivot on the heel),
+      // and the ankle inside the ragdoll's 30 degree joint limit, which a bent knee would pass.
+      EXPECT_LT(zen::Distance(Local(foot), idleFeet[side++]), 0.03f) << foot;
+      EXPECT_LT(zen::Angle(bone->up(), up * zen::Vec3::Up()), 8.f) << foot << ": the sole tilts";
+      EXPECT_LT(zen::Angle(bone->localRotation() * zen::Vec3::Up(), zen::Vec3::Up()), 30.f) << foot;
+    }
+    EXPECT_GE(hips.y, lastHips - 1e-3f) << "the hips only rise";
+    lastHips = hips.y;
+    if (t <= SoldierAnimations::GET_UP_GATHER) {
+      // A deep squat: knees well bent, the hips behind the feet and the trunk over them.
+      EXPECT_LT(hips.y, 0.65f * idleHips.y);
+      EXPECT_LT(hips.z, idleFeet[0].z - 0.1f);
+      EXPECT_GT(Local("Head").z, hips.z + 0.15f);
+    }
+  }
+  // It ends in the stance of the animation playing and then leaves the bones alone.
+  ASSERT_TRUE(getUp(SoldierAnimations::GET_UP_LENGTH - 1e-3f));
+  EXPECT_LT(zen::Distance(Local("Hips"), idleHips), 0.01f);
+  EXPECT_LT(zen::Distance(Local("Head"), idleHead), 0.01f);
+  Pose(SoldierAnimations::RUN_STATE, 0.3f);
+  const zen::Vec3 running = Local("LeftFoot");
+  EXPECT_FALSE(SoldierAnimations::PoseGettingUp(character->transform(), SoldierAnimations::GET_UP_LENGTH));
+  EXPECT_EQ(Local("LeftFoot"), running);
 }
 
 TEST_F(SoldierAnimationTest, BonePathsNameTheRigsBones) {

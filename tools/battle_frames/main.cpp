@@ -10,8 +10,8 @@
 // --still keeps the red units standing where they are. --line N stands N red units one behind the other;
 // --first F skips F frames before the first picture. --top H pulls the camera back so everything
 // from the ground up to H metres over the duel is in the picture (a body lifted on a balloon);
-// --centre Z then puts the middle of the picture at Z along the line between the sides (the blue
-// side stands at -gap/2, the red at +gap/2).
+// --centre Z (then or in the close side view) puts the middle of the picture at Z along the line
+// between the sides (the blue side stands at -gap/2, the red at +gap/2).
 // --pair picks the duel (both: the two pairs in neighbouring lanes; units then pick targets across
 // the pairs, as the battle's target search goes by lane).
 // --army N instead sets N melee soldiers a side in rows of 20 (the battle benchmark's armies, the
@@ -312,8 +312,8 @@ int main(int argc, char** argv) {
     cam->transform().SetPosition(look + Vec3{-back, 2.5f, 0});
     cam->transform().LookAt(look);
   } else {
-    const Vec3 look{0, 0.5f + 0.4f * (1 - 1 / opt.zoom), 0};
-    cam->transform().SetPosition(look + (Vec3{-11.5f, 2.6f, 0} - look) * (1 / opt.zoom));
+    const Vec3 look{0, 0.5f + 0.4f * (1 - 1 / opt.zoom), opt.centre};
+    cam->transform().SetPosition(look + (Vec3{-11.5f, 2.6f, opt.centre} - look) * (1 / opt.zoom));
     cam->transform().LookAt(look);
   }
   auto* camera = cam->AddComponent<Camera>();
