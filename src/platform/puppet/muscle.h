@@ -40,7 +40,9 @@ struct Muscle {
   Quat jointFrame;         // joint axes in the muscle's frame
   Vec3 animatedPosition, mappedLocalPosition;  // the animated pose while the mapping shows
   Quat animatedRotation, mappedLocalRotation;
-  float appliedSpring = -1;  // drive strength last handed to the joint
+  uint32_t mappedTargetVersion = 0, mappedVersion = 0;  // the poses a kept mapping was made of
+  uint32_t restoredTargetVersion = 0;                   // the bone as the last frame left it
+  float appliedSpring = -1;                             // drive strength last handed to the joint
   bool hasTarget = false;
 };
 

@@ -178,6 +178,7 @@ void Puppet::SetMode(Mode m) {
   Mode old = mode_;
   mode_ = m;
   if (!initiated_) return;
+  if (mappingKept_) RestoreAnimatedPose();
   if (old == Mode::Disabled) {
     ApplyModeToObjects();
     ApplyInternalCollisions();
@@ -204,6 +205,7 @@ void Puppet::SetMode(Mode m) {
 
 void Puppet::SetState(State s) {
   if (s == state_) return;
+  if (mappingKept_) RestoreAnimatedPose();
   state_ = s;
   if (s == State::Dead) {
     if (mode_ == Mode::Kinematic) SetMode(Mode::Active);
@@ -279,6 +281,7 @@ void Puppet::RunBehaviourSteps(float dt) {
 
 void Puppet::WakeUp() {
   if (mode_ != Mode::Active || !initiated_) return;
+  if (mappingKept_) RestoreAnimatedPose();  // the drive reads the animated bones
   wakeRequested_ = false;
   settledFor_ = 0;
   restingFor_ = 0;
@@ -388,6 +391,8 @@ float Puppet::EffectiveMuscleWeight() const {
 
 void Puppet::FixedUpdate() {
   if (!initiated_) Initiate();
+  if (mappingKept_ && !restsFrozen()) RestoreAnimatedPose();  // woken: the targets are read anew
+  ++stepsSinceRestore_;
   float dt = Time::fixedDeltaTime();
   ActivateBehaviours();
   RunBehaviourSteps(dt);
@@ -658,7 +663,9 @@ void Puppet::ApplyInternalCollisions() {
 void Puppet::LateStep() {
   if (!initiated_) return;
   bool simulated = mode_ == Mode::Active && (!following_ || frozen_);
+  if (mappingKept_ && !MappingHolds()) RestoreAnimatedPose();
   if (simulated && mappingWeight_ > 0 && !mapped_) {
+    mayKeepMapping_ = StoodStill();
     // Read the animated world pose of every mapped bone first: moving a parent moves its children.
     for (auto& m : muscles_) {
       if (!m.target) continue;
@@ -680,6 +687,11 @@ void Puppet::LateStep() {
       }
     }
     mapped_ = true;
+    if (restsFrozen())
+      for (auto& m : muscles_) {
+        if (m.target) m.mappedTargetVersion = m.target->changeVersion();
+        if (m.transform) m.mappedVersion = m.transform->changeVersion();
+      }
   }
   for (size_t i = 0; i < behaviours_.size(); ++i) {
     PuppetBehaviour* b = behaviours_[i].get();
@@ -687,7 +699,46 @@ void Puppet::LateStep() {
   }
 }
 
+bool Puppet::StoodStill() const {
+  if (!restoreWatched_ || stepsSinceRestore_ == 0 || !restsFrozen()) return false;
+  for (const Muscle& m : muscles_)
+    if ((m.target && m.target->changeVersion() != m.restoredTargetVersion) ||
+        (m.transform && m.transform->changeVersion() != m.mappedVersion))
+      return false;
+  return true;
+}
+
+bool Puppet::MappingHolds() const {
+  if (!mapped_ || !restsFrozen()) return false;
+  for (const Muscle& m : muscles_)
+    if ((m.target && m.target->changeVersion() != m.mappedTargetVersion) ||
+        (m.transform && m.transform->changeVersion() != m.mappedVersion))
+      return false;
+  return true;
+}
+
+void Puppet::EndFrame() {
+  // A frozen corpse's animator is still and nothing reads its targets while it rests: mapping it
+  // again each frame would write the same pose over the same pose. Only once a whole physics step
+  // left its bones where they were: until then the game may still draw its character after it,
+  // reading the animated bones.
+  const bool keep = (mayKeepMapping_ || mappingKept_) && MappingHolds();
+  mayKeepMapping_ = false;
+  if (keep) {
+    mappingKept_ = true;
+    return;
+  }
+  RestoreAnimatedPose();
+  restoreWatched_ = restsFrozen();
+  stepsSinceRestore_ = 0;
+  if (restoreWatched_)
+    for (auto& m : muscles_)
+      if (m.target) m.restoredTargetVersion = m.target->changeVersion();
+}
+
 void Puppet::RestoreAnimatedPose() {
+  mappingKept_ = false;
+  restoreWatched_ = false;
   if (!mapped_) return;
   mapped_ = false;
   // Children first would not matter: local poses are independent of the parents.

@@ -181,6 +181,10 @@ class Puppet : public Behaviour {
   void FinishEnterWorld();
   void LateStep();
   void RestoreAnimatedPose();
+  /// At the end of the frame: the animated pose back, except on a corpse frozen out of the world
+  /// whose bones and muscles stood still for a whole frame with a physics step in it (it keeps
+  /// showing the same pose until something moves or wakes it).
+  void EndFrame();
   void OnMuscleCollision(int muscleIndex, Collision& c);
 
  private:
@@ -205,6 +209,13 @@ class Puppet : public Behaviour {
   void RequestEnterWorld();
   void UpdateWorldPresence();
   void SetStandInActive(bool active);
+  /// Frozen out of the world: nothing moves the muscles until something wakes the corpse.
+  bool restsFrozen() const { return frozen_ && !inWorld_ && !enterPending_ && mode_ == Mode::Active; }
+  /// A corpse resting frozen whose bones and muscles still stand where they were mapped.
+  bool MappingHolds() const;
+  /// Nothing moved the bones since the last frame's end nor the muscles since the last mapping,
+  /// over at least one physics step.
+  bool StoodStill() const;
   /// A touch on the stand-in that lies on one of the muscles' shapes (posed by the animation).
   bool TouchesAMuscle(const Collision& c) const;
 
@@ -221,7 +232,11 @@ class Puppet : public Behaviour {
   // Run-time.
   float stateBlend_ = 1;  // 1 alive, falls to 0 while dying
   float settledFor_ = 0, restingFor_ = 0;
-  bool initiated_ = false, following_ = false, frozen_ = false, mapped_ = false;
+  bool initiated_ = false, following_ = false, frozen_ = false, mapped_ = false, mappingKept_ = false;
+  // Keeping a corpse's mapping: the bones were watched since the last frame's end, physics steps
+  // since, and whether this frame's mapping may be kept.
+  bool restoreWatched_ = false, mayKeepMapping_ = false;
+  int stepsSinceRestore_ = 0;
   bool wakeRequested_ = false, targetsValid_ = false, appliedInternal_ = true, buckle_ = false;
   // Level of detail.
   struct PendingForce {

@@ -85,7 +85,7 @@ void PuppetSystem::AfterLateUpdate() {
 }
 
 void PuppetSystem::FrameEnd() {
-  for (Puppet* p : puppets_) p->RestoreAnimatedPose();
+  for (Puppet* p : puppets_) p->EndFrame();
 }
 
 }  // namespace zen

@@ -1,6 +1,8 @@
 // PuppetSystem: the per-world part of the puppet package. After LateUpdate it blends every
 // puppet's bones towards its muscles (the mapping); at the end of the frame it puts the animated
 // pose back, so animation, game code and the next physics steps always see the animated bones.
+// (A corpse frozen out of the world whose bones stood still keeps its lying pose between frames:
+// it is not mapped again, and whatever moves or wakes it gets the animated pose back first.)
 //
 // It also holds the level of detail of the world's puppets: whether a puppet that follows its
 // animation undisturbed may leave the physics world (see Puppet), and a budget of simulated

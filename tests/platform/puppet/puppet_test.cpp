@@ -532,5 +532,47 @@ TEST_F(PuppetLevelOfDetail, TheStandInWakesTheRagdollOnlyWhereAFastBodyWouldHave
   }
 }
 
+// A corpse frozen out of the world is drawn where it lies without being mapped again every frame:
+// between frames its bones keep the lying pose. Whatever moves it or wakes it gets the animated
+// bones back first, for what it reads and for the frames after.
+TEST_F(PuppetLevelOfDetail, AFrozenCorpseKeepsItsLyingPoseUntilSomethingMovesOrWakesIt) {
+  Soldier s = MakeSoldier();
+  auto& probe = world->GetOrAddSubsystem<RenderProbe>();
+  probe.bone = &s.bone(B::Head);
+  Step(5);
+  const Quat animated = s.bone(B::Head).localRotation();
+  s.puppet->SetState(Puppet::State::Dead);
+  for (int i = 0; i < 400 && s.puppet->inWorld(); ++i) Step();
+  ASSERT_FALSE(s.puppet->inWorld());
+  ASSERT_TRUE(s.puppet->isFrozen());
+  auto animatedNow = [&] {
+    return Distance(s.bone(B::Head).localRotation() * Vec3{0, 1, 0}, animated * Vec3{0, 1, 0});
+  };
+  auto drawnLying = [&] { return Distance(probe.seen, s.muscle(B::Head).position()); };
+  ASSERT_GT(Distance(s.bone(B::Head).position(), s.muscle(B::Head).position()), 0.5f)
+      << "it lies off its pose";
+
+  Step(3);
+  EXPECT_LT(drawnLying(), 0.01f);
+  EXPECT_LT(Distance(s.bone(B::Head).position(), s.muscle(B::Head).position()), 0.01f)
+      << "between frames a resting corpse keeps the pose it is drawn in";
+
+  // Its unit moved: drawn with the unit where it now lies, the animated pose back after the frame.
+  s.root->transform().SetPosition(s.root->transform().position() + Vec3{1, 0, 0});
+  Step();
+  EXPECT_LT(drawnLying(), 0.01f) << "moved";
+  EXPECT_LT(animatedNow(), 1e-4f) << "moved: the animated bones back between frames";
+  Step(3);
+  EXPECT_LT(Distance(s.bone(B::Head).position(), s.muscle(B::Head).position()), 0.01f) << "kept again";
+
+  // Woken by a push: the animated bones at once, for the drive that follows them.
+  s.puppet->AddForce(B::Spine, {0, 50, 0});
+  EXPECT_LT(animatedNow(), 1e-4f) << "woken";
+  Step();
+  EXPECT_TRUE(s.puppet->inWorld());
+  EXPECT_LT(drawnLying(), 0.01f) << "woken: drawn as simulated";
+  EXPECT_LT(animatedNow(), 1e-4f) << "woken: the animated bones back between frames";
+}
+
 }  // namespace
 }  // namespace zen::test
