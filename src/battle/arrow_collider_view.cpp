@@ -1,5 +1,6 @@
 #include "battle/arrow_collider_view.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "battle/air_target.h"
@@ -10,7 +11,9 @@
 #include "core/controller.h"
 #include "core/layers.h"
 #include "levels/player_controller.h"
+#include "platform/nav/nav_mesh_agent.h"
 #include "platform/physics/box_collider.h"
+#include "platform/physics/capsule_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_types.h"
 #include "platform/physics/rigidbody.h"
@@ -57,15 +60,52 @@ void ArrowColliderView::OnEnable() {
 
 void ArrowColliderView::Shoot(PlayerView& shooter) {
   if (dead) return;
-  float x = zen::Random::Range(-2.5f, 2.5f), y = zen::Random::Range(0.f, 3.5f);
-  if (isBalloonArrow && shooter.self) {
-    x = zen::Random::Range(-1.f, 1.f);
-    y = zen::Random::Range(0.f, 1.f);
-  }
+  const float k = isBalloonArrow && shooter.self ? BALLOON_SPREAD : 1;
+  const float x = zen::Random::Range(-SPREAD_SIDEWAYS, SPREAD_SIDEWAYS) * k;
+  const float y = zen::Random::Range(-SPREAD_UP, SPREAD_UP) * k;
   PlayerView* enemy = shooter.engagedWith.get();
-  const zen::Vec3 target = enemy ? enemy->animatedCharacter().position()
-                                 : transform().position() + shooter.animatedCharacter().forward() * 10;
-  ShootAt(shooter, target + zen::Vec3{x, y, 0});
+  if (!enemy) {
+    ShootAt(shooter, transform().position() + shooter.animatedCharacter().forward() * 10);
+    return;
+  }
+  // The flight time depends on where the enemy is led to: twice round is near enough.
+  const zen::Vec3 from = transform().position();
+  zen::Vec3 target = LeadPoint(shooter, *enemy, FLIGHT_SECONDS);
+  for (int i = 0; i < 2; ++i) target = LeadPoint(shooter, *enemy, FlightSeconds(from, target));
+  zen::Vec3 across = zen::Cross(zen::Vec3::Up(), target - from);
+  across.y = 0;
+  across = across.SqrLength() > 1e-6f ? across.Normalized() : zen::Vec3{1, 0, 0};
+  ShootAt(shooter, target + across * x + zen::Vec3{0, y, 0});
+}
+
+float ArrowColliderView::FlightSeconds(const zen::Vec3& from, const zen::Vec3& to) {
+  zen::Vec3 d = to - from;
+  d.y = 0;
+  return std::clamp(FLIGHT_SECONDS * d.Length() / FULL_FLIGHT, SHORTEST_FLIGHT_SECONDS, FLIGHT_SECONDS);
+}
+
+zen::Vec3 ArrowColliderView::LeadPoint(const PlayerView& shooter, const PlayerView& enemy, float seconds) {
+  zen::Vec3 at = enemy.animatedCharacter().position();
+  if (zen::RaycastHit ground;
+      zen::Physics::Raycast(at + zen::Vec3{0, 0.5f, 0}, zen::Vec3{0, -1, 0}, ground, 50, 1 << Layers::GROUND))
+    at.y = std::min(at.y, ground.point.y);
+  float height = 1.8f;
+  if (const zen::Rigidbody* body = enemy.rb.get())
+    if (const auto* capsule = body->GetComponent<zen::CapsuleCollider>()) height = capsule->height();
+  zen::Vec3 lead{};
+  if (const zen::NavMeshAgent* agent = enemy.agent.get();
+      agent && agent->enabled() && enemy.isToMove && !enemy.isDead) {
+    lead = agent->velocity() * seconds;
+    lead.y = 0;
+  }
+  zen::Vec3 toShooter = shooter.animatedCharacter().position() - at;
+  toShooter.y = 0;
+  if (const float d = toShooter.Length(); d > 1e-3f) {
+    const zen::Vec3 dir = toShooter / d;
+    const float closing = zen::Dot(lead, dir), room = std::max(0.f, d - LEAD_CLOSEST);
+    if (closing > room) lead -= dir * (closing - room);
+  }
+  return at + lead + zen::Vec3{0, height * CHEST, 0};
 }
 
 void ArrowColliderView::ShootAt(PlayerView& shooter, const zen::Vec3& aimPoint) {
@@ -88,6 +128,7 @@ void ArrowColliderView::ShootAt(PlayerView& shooter, const zen::Vec3& aimPoint) 
   from_ = transform().position();
   to_ = aimPoint;
   flightTime_ = 0;
+  flightSeconds_ = FlightSeconds(from_, to_);
   flying_ = true;
   if (KinematicVelocity* v = velocity.get()) v->oldpos = v->newpos = from_;
   // A trigger that starts listening does not hear what it already touches: an enemy standing at
@@ -106,9 +147,10 @@ void ArrowColliderView::ShootAt(PlayerView& shooter, const zen::Vec3& aimPoint) 
 void ArrowColliderView::FixedUpdate() {
   if (!flying_) return;
   flightTime_ += zen::Time::fixedDeltaTime();
-  const float t = flightTime_ >= FLIGHT_SECONDS ? 1 : flightTime_ / FLIGHT_SECONDS;
-  // One hop: the straight line raised by a parabola that peaks at JUMP_POWER half way.
-  const zen::Vec3 p = from_ + (to_ - from_) * t + zen::Vec3{0, JUMP_POWER * 4 * t * (1 - t), 0};
+  const float t = flightTime_ >= flightSeconds_ ? 1 : flightTime_ / flightSeconds_;
+  // One hop: the straight line raised by a parabola that peaks half way, lower on a shorter flight.
+  const float hop = JUMP_POWER * flightSeconds_ / FLIGHT_SECONDS;
+  const zen::Vec3 p = from_ + (to_ - from_) * t + zen::Vec3{0, hop * 4 * t * (1 - t), 0};
   transform().SetPosition(p);
   if (t >= 1) EndOfArc();
 }
@@ -116,7 +158,8 @@ void ArrowColliderView::FixedUpdate() {
 void ArrowColliderView::EndOfArc() {
   flying_ = false;
   DeadArrow();
-  const zen::Vec3 along = (to_ - from_ + zen::Vec3{0, -4 * JUMP_POWER, 0}).Normalized();
+  const zen::Vec3 along =
+      (to_ - from_ + zen::Vec3{0, -4 * JUMP_POWER * flightSeconds_ / FLIGHT_SECONDS, 0}).Normalized();
   if (zen::Rigidbody* rb = Body()) {
     rb->SetKinematic(false);
     rb->SetUseGravity(true);

@@ -1,5 +1,9 @@
 #include "battle/player_stoner_view.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "battle/arrow_collider_view.h"
 #include "battle/player_puppet_behaviour.h"
 #include "battle/player_view.h"
 #include "battle/projectile_pool.h"
@@ -10,6 +14,7 @@
 #include "levels/player_controller.h"
 #include "platform/anim/animator.h"
 #include "platform/nav/nav_mesh_agent.h"
+#include "platform/physics/physics.h"
 #include "platform/physics/physics_types.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/game_object.h"
@@ -211,6 +216,24 @@ void PlayerSorcererView::Update() {
   own.SetRotation(GameBehaviour::LookAt(own.position(), other.position()));
 }
 
+zen::Vec3 PlayerSorcererView::LobForward(const PlayerView& v, const zen::Vec3& from, float mass) const {
+  zen::Vec3 ahead = transform().forward();
+  ahead.y = 0;
+  const PlayerView* enemy = v.engagedWith.get();
+  const float g = -zen::Physics::gravity().y;
+  if (!enemy || enemy->isDead || g <= 0 || mass <= 0) return ahead.Normalized() * LOB_FORWARD;
+  // The fixed upward push decides how long the flask flies until it comes down to the height of
+  // the enemy's chest; the forward push carries it to where the enemy will be by then.
+  const float up = LOB_UP / mass;
+  const float chest = ArrowColliderView::LeadPoint(v, *enemy, 0).y;
+  const float seconds = (up + std::sqrt(std::max(0.f, up * up + 2 * g * (from.y - chest)))) / g;
+  zen::Vec3 to = ArrowColliderView::LeadPoint(v, *enemy, seconds) - from;
+  to.y = 0;
+  const float d = to.Length();
+  if (d < 1e-3f) return {};
+  return to / d * (std::min(d / seconds, LOB_FASTEST) * mass);
+}
+
 void PlayerSorcererView::ThrowPoison() {
   zen::Log::Info("poison thorw");
   PoisonView* flask = poisonView.get();
@@ -222,8 +245,8 @@ void PlayerSorcererView::ThrowPoison() {
     rb->SetKinematic(false);
     rb->SetVelocity({});
     rb->SetAngularVelocity({});
-    rb->AddForce(transform().forward() * 10, zen::ForceMode::Impulse);
-    rb->AddForce(zen::Vec3::Up() * 6, zen::ForceMode::Impulse);
+    rb->AddForce(LobForward(*v, flask->transform().position(), rb->mass()), zen::ForceMode::Impulse);
+    rb->AddForce(zen::Vec3::Up() * LOB_UP, zen::ForceMode::Impulse);
   }
   // A flask in flight that is never grounded falls out of the field and goes back to the pool.
   poisonView = nullptr;

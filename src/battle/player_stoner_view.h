@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/scene/component.h"
+#include "platform/scene/math.h"
 #include "platform/scene/object.h"
 
 namespace zen {
@@ -63,6 +64,9 @@ class PlayerSorcererView : public zen::Behaviour {
   static constexpr float AGENT_SPEED = 2;
   /// "AttackIndex" of the throw.
   static constexpr int THROW_INDEX = 1;
+  /// The lob's upward push, and its forward push when there is no enemy to aim at; with one, the
+  /// forward push brings the flask down on the enemy, up to a flight of LOB_FASTEST m/s.
+  static constexpr float LOB_UP = 6, LOB_FORWARD = 10, LOB_FASTEST = 13;
 
   zen::Ref<zen::Transform> spawnPoint;
   zen::Ref<PlayerView> playerView;
@@ -79,5 +83,7 @@ class PlayerSorcererView : public zen::Behaviour {
   void ThrowPoison();
 
  private:
+  /// The forward push of a lob from `from` of a flask of `mass`.
+  zen::Vec3 LobForward(const PlayerView& v, const zen::Vec3& from, float mass) const;
   void HandleGameStart();
 };

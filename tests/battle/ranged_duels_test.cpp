@@ -1,8 +1,8 @@
 // Fights of each kind that hurts from a distance against each melee kind: the fight decides every
-// one, and where the kind gets to use them its missiles took life (it has no other way to hurt).
+// one, and the kind's own attack took life (it has no other way to hurt).
 #include <algorithm>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "battle/player_puppet_behaviour.h"
 #include "battle/spear_view.h"
@@ -20,7 +20,34 @@ struct RangedDuel {
   const char* enemy;
 };
 
-class RangedKindsDuel : public MeleeBattle, public ::testing::WithParamInterface<RangedDuel> {};
+std::string NameOf(const RangedDuel& d) { return std::string(d.self) + "_" + d.enemy; }
+
+// Two of the kind 22 m from two of the melee kind, as a battle opens: the missiles fly while the
+// melee soldiers come on.
+class DuelField : public MeleeBattle {
+ protected:
+  /// Life the kind took from the pair, by the fight's end or, with `toFirstLife`, once it took
+  /// any; `raised` counts the victories.
+  float Fight(const RangedDuel& d, unsigned seed, bool toFirstLife, int& raised) {
+    zen::Random::InitState(seed);  // the same fight whichever tests ran before
+    raised = 0;
+    BattleController::OnVictory.Add([&] { ++raised; });
+    std::vector<PlayerView*> enemies;
+    for (int i = 0; i < 2; ++i) Soldier(d.self, true, {-1.5f + 3.f * float(i), 0, -11});
+    for (int i = 0; i < 2; ++i) enemies.push_back(Soldier(d.enemy, false, {-1.5f + 3.f * float(i), 0, 11}));
+    Run(0.3f);
+    StartBattle();
+    auto taken = [&] {
+      float t = 0;
+      for (PlayerView* e : enemies) t += 100 - std::max(e->hp, 0.f);
+      return t;
+    };
+    for (int i = 0; i < 60 * 60 && raised == 0 && !(toFirstLife && taken() > 0); ++i) Frame();
+    return taken();
+  }
+};
+
+class RangedKindsDuel : public DuelField, public ::testing::WithParamInterface<RangedDuel> {};
 
 std::vector<RangedDuel> AllDuels() {
   std::vector<RangedDuel> d;
@@ -29,10 +56,10 @@ std::vector<RangedDuel> AllDuels() {
     for (const char* melee : {"Swordsman", "Clubber", "Boxer", "ShieldBearer", "Pitchforker", "Berserker",
                               "Samurai", "MagicStickBearer"})
       d.push_back({ranged, melee});
-  // The mage stops 15 m from its enemy to throw; its lob (it lands some 8 m or more on) misses a
-  // samurai walking up to it and flies over it once it stands at the mage: its attack takes no life.
-  std::erase_if(
-      d, [](const RangedDuel& x) { return std::string(x.self) + "_" + x.enemy == "Sorcerer_Samurai"; });
+  // The mage stops 15 m from its enemy to throw; its first flask leaves with a samurai 4.7 m off
+  // coming on at 5.5 m/s, and a lob that rises at 6 m/s flies 1.3 s: the samurai is on the mage
+  // in under one, and no flask takes life (in none of seeds 1 to 20).
+  std::erase_if(d, [](const RangedDuel& x) { return NameOf(x) == "Sorcerer_Samurai"; });
   // The katana and the magic stick reach 2.2, farther than where the boar stops to strike (2):
   // both sides begin their strike within the same quarter second, and the katana's or the stick's
   // blow lands and kills before the boar's strike event, so the boar's attack takes no life.
@@ -44,17 +71,8 @@ std::vector<RangedDuel> AllDuels() {
 }
 
 TEST_P(RangedKindsDuel, IsDecidedByTheKindsOwnAttack) {
-  zen::Random::InitState(7);  // the same fight whichever tests ran before
   int raised = 0;
-  BattleController::OnVictory.Add([&] { ++raised; });
-  std::vector<PlayerView*> enemies;
-  // Far apart, as a battle opens: the missiles fly while the melee soldiers come on.
-  for (int i = 0; i < 2; ++i) Soldier(GetParam().self, true, {-1.5f + 3.f * float(i), 0, -11});
-  for (int i = 0; i < 2; ++i)
-    enemies.push_back(Soldier(GetParam().enemy, false, {-1.5f + 3.f * float(i), 0, 11}));
-  Run(0.3f);
-  StartBattle();
-  for (int i = 0; i < 60 * 60 && raised == 0; ++i) Frame();
+  const float taken = Fight(GetParam(), 7, false, raised);
   EXPECT_EQ(raised, 1) << "no side won in 60 s";
   if (!raised)  // where each unit stands, to tell a stall from a fight
     for (auto* list : {&players->selfPlayers, &players->opponentPlayerViews})
@@ -67,32 +85,44 @@ TEST_P(RangedKindsDuel, IsDecidedByTheKindsOwnAttack) {
               r->targetRoot()->position().x, r->targetRoot()->position().y, r->targetRoot()->position().z,
               r->agent->enabled(), r->agent->transform().position().x, r->agent->transform().position().z,
               r->rb->position().x, r->rb->position().z, r->playerPuppetBehaviour->fullyRecovered);
-  float taken = 0;
-  for (PlayerView* e : enemies) taken += 100 - std::max(e->hp, 0.f);
-  // Where the kind's attack cannot take life in this fight, measured over seeds 1 to 20:
-  // - An arrow is aimed within 2.5 m sideways and 3.5 m above the feet of where its enemy stood,
-  //   and flies there on a 1 s hop: of 923 arrows two archers shot in these fights, 82 hit. The
-  //   first volley leaves 2.75 s after the start with the enemy 8.5 m off; an enemy coming on at
-  //   5 m/s meets it two thirds along its hop, over 2 m up. The pair is on the archers after
-  //   about six arrows: they took life in 6 of 20 fights against swordsmen, clubbers and
-  //   pitchforkers, 4 against shield bearers, 2 against magic sticks, 1 against samurai and
-  //   berserkers (a boxer stops 1.8 m off, where an arrow meets it at the bow: 18 of 20).
-  // - A berserker's leap carries it over the balloon archers' first arrows: 7 of 20.
-  // - The mage stops 15 m from its enemy and lobs its flask: it comes down 11.5 to 13.3 m on at a
-  //   body's height. The first leaves 2.75 s after the start with the enemy coming on 6.3 m off,
-  //   the next with it at the mage, 2.1 m off: against these three both fly over, in every fight.
-  static const std::set<std::string> missed = {
-      "Archer_Swordsman",   "Archer_Clubber",       "Archer_ShieldBearer",      "Archer_Pitchforker",
-      "Archer_Berserker",   "Archer_Samurai",       "Archer_MagicStickBearer",  "BalloonArcher_Berserker",
-      "Sorcerer_Swordsman", "Sorcerer_Pitchforker", "Sorcerer_MagicStickBearer"};
-  if (!missed.count(std::string(GetParam().self) + "_" + GetParam().enemy)) {
-    EXPECT_GT(taken, 0) << "the kind's own attack took life";
-  }
+  EXPECT_GT(taken, 0) << "the kind's own attack took life";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, RangedKindsDuel, ::testing::ValuesIn(AllDuels()), [](const auto& info) {
-  return std::string(info.param.self) + "_" + info.param.enemy;
-});
+INSTANTIATE_TEST_SUITE_P(Kinds, RangedKindsDuel, ::testing::ValuesIn(AllDuels()),
+                         [](const auto& info) { return NameOf(info.param); });
+
+// The kinds that shoot hit what they aim at, whatever chance draws: an arrow comes down on the
+// chest of where a soldier coming on will be (also one that leaps over the archers, or stops to
+// strike at the bow), a mage's lob comes down where its enemy will be. Each of these fights took
+// no life, or only at some seeds, while arrows flew to a point up to 2.5 m aside and 3.5 m above
+// the feet of where the enemy stood, on a 1 s arc even at the bow, and the mage's lob came down
+// 11.5 to 13.3 m on wherever its enemy was.
+class KindsThatShoot : public ::testing::TestWithParam<RangedDuel> {};
+
+TEST_P(KindsThatShoot, TakeLifeAtEverySeed) {
+  struct OneFight : DuelField {
+    void TestBody() override {}
+    using DuelField::Fight;
+  };
+  std::string missed;
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    OneFight f;
+    int raised = 0;
+    if (f.Fight(GetParam(), seed, true, raised) <= 0) missed += " " + std::to_string(seed);
+  }
+  EXPECT_EQ(missed, "") << "seeds at which the kind's own attack took no life";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, KindsThatShoot,
+    ::testing::Values(RangedDuel{"Archer", "Swordsman"}, RangedDuel{"Archer", "Clubber"},
+                      RangedDuel{"Archer", "ShieldBearer"}, RangedDuel{"Archer", "Pitchforker"},
+                      RangedDuel{"Archer", "Berserker"}, RangedDuel{"Archer", "Samurai"},
+                      RangedDuel{"Archer", "MagicStickBearer"}, RangedDuel{"BalloonArcher", "Berserker"},
+                      RangedDuel{"BalloonArcher", "Samurai"}, RangedDuel{"BalloonArcher", "MagicStickBearer"},
+                      RangedDuel{"Sorcerer", "Swordsman"}, RangedDuel{"Sorcerer", "Pitchforker"},
+                      RangedDuel{"Sorcerer", "MagicStickBearer"}),
+    [](const auto& info) { return NameOf(info.param); });
 
 // Throwers whose missiles reach some 13 m, set farther apart: each side walks within reach of
 // the other before it throws, so the fight decides it (standing, they threw short for good).
