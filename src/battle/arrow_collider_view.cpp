@@ -138,14 +138,33 @@ void ArrowColliderView::ShootAt(PlayerView& shooter, const zen::Vec3& aimPoint) 
   constexpr int kBodies =
       (1 << Layers::PLAYER) | (1 << Layers::RAGDOLL) | (1 << Layers::SHIELD) | (1 << Layers::CORPSE);
   const zen::Vec3 tip = transform().TransformPoint(boxCollider ? boxCollider->center() : zen::Vec3{});
+  lastTip_ = Tip();
   const int n = zen::Physics::OverlapSphereNonAlloc(tip, 0.2f, touching, kBodies,
                                                     zen::QueryTriggerInteraction::Collide);
   for (int i = 0; i < n && !dead && !isBlocked; ++i)
     if (touching[size_t(i)]) OnTriggerEnter(*touching[size_t(i)]);
 }
 
+zen::Vec3 ArrowColliderView::Tip() const {
+  const zen::BoxCollider* box = boxCollider.get();
+  return transform().TransformPoint(box ? box->center() + zen::Vec3{0, 0, box->size().z * 0.5f}
+                                        : zen::Vec3{});
+}
+
+zen::Collider* ArrowColliderView::ShieldOnPath() const {
+  const zen::Vec3 tip = Tip(), path = tip - lastTip_;
+  const float length = path.Length();
+  if (length < 1e-4f) return nullptr;
+  zen::RaycastHit hit;
+  if (!zen::Physics::Raycast(lastTip_, path / length, hit, length, 1 << Layers::SHIELD,
+                             zen::QueryTriggerInteraction::Collide))
+    return nullptr;
+  return hit.collider;
+}
+
 void ArrowColliderView::FixedUpdate() {
   if (!flying_) return;
+  lastTip_ = Tip();
   flightTime_ += zen::Time::fixedDeltaTime();
   const float t = flightTime_ >= flightSeconds_ ? 1 : flightTime_ / flightSeconds_;
   // One hop: the straight line raised by a parabola that peaks half way, lower on a shorter flight.
@@ -205,6 +224,14 @@ void ArrowColliderView::OnTriggerEnter(zen::Collider& c) {
   PlayerView* shooter = playerView.get();
   PlayerView* u = hc ? hc->playerView.get() : nullptr;
   if (!u || !shooter || u == shooter || !HitCollider::AreEnemies(*shooter, *u) || isBlocked || dead) return;
+  // A shield held close before the body is met in the same physics step as the body: the shield
+  // the arrow's path crossed takes it.
+  if (zen::Collider* shield = ShieldOnPath()) {
+    isBlocked = true;
+    Stick(shield->transform());
+    DeadArrow();
+    return;
+  }
 
   DeadArrow();
   u->Fall();

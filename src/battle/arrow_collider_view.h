@@ -97,9 +97,13 @@ class ArrowColliderView : public zen::Behaviour {
 
  private:
   void EndOfArc();
+  /// The front end of the arrow's box, in the world.
+  zen::Vec3 Tip() const;
+  /// A shield the tip crossed since the last physics step, or none.
+  zen::Collider* ShieldOnPath() const;
   zen::Rigidbody* Body();
   bool flying_ = false;
   float flightTime_ = 0;
   float flightSeconds_ = FLIGHT_SECONDS;
-  zen::Vec3 from_, to_;
+  zen::Vec3 from_, to_, lastTip_;
 };
