@@ -8,6 +8,7 @@
 #include "battle/kinematic_velocity.h"
 #include "battle/player_view.h"
 #include "battle/projectile_pool.h"
+#include "battle/stuck_missile_look.h"
 #include "core/controller.h"
 #include "core/layers.h"
 #include "levels/player_controller.h"
@@ -241,6 +242,7 @@ void ArrowColliderView::OnTriggerEnter(zen::Collider& c) {
   u->Fall(HitCollider::KnockBackDirection(*shooter, *u, 0.1f, 1), FORCE);
   u->ReduceLife(isBalloonArrow ? BALLOON_DAMAGE : DAMAGE);
   Stick(other.transform());
+  if (auto* look = GetComponent<StuckMissileLook>()) look->Stuck(c, Tip());
 }
 
 void ArrowColliderView::Stick(zen::Transform& t) {

@@ -23,6 +23,7 @@
 #include "battle/soldier_animations.h"
 #include "battle/spear_view.h"
 #include "battle/stone_view.h"
+#include "battle/stuck_missile_look.h"
 #include "core/layers.h"
 #include "levels/player_controller.h"
 #include "platform/anim/animator.h"
@@ -270,8 +271,10 @@ void BuildArrow(GameObject& root, bool balloon) {
   trail->startWidth = 0.09f;
   trail->minVertexDistance = 0.15f;
   trail->SetEnabled(false);
-  Model(&root.transform(), "ArrowMesh", balloon ? "BalloonArrow" : "Arrow",
-        [&](MeshBuilder& b) { Arrow(b, balloon ? Color::Hex(0xffe45c) : kFeather, balloon); });
+  GameObject* mesh =
+      Model(&root.transform(), "ArrowMesh", balloon ? "BalloonArrow" : "Arrow",
+            [&](MeshBuilder& b) { Arrow(b, balloon ? Color::Hex(0xffe45c) : kFeather, balloon); });
+  root.AddComponent<StuckMissileLook>()->mesh = mesh;
   auto* arrow = root.AddComponent<ArrowColliderView>();
   arrow->isBalloonArrow = balloon;
   if (balloon) arrow->ballonObjPrefab = zen::Resources::Load(RangedEquipment::BALLOON_PATH);
@@ -283,7 +286,9 @@ void BuildSpear(GameObject& root) {
   box->SetCenter({0, 0, 1.0f});
   box->SetSize({0.12f, 0.12f, 0.5f});
   box->SetTrigger(true);
-  Model(&root.transform(), "SpearMesh", "Spear", [](MeshBuilder& b) { Spear(b, Color::Hex(0xf2b33d)); });
+  GameObject* mesh =
+      Model(&root.transform(), "SpearMesh", "Spear", [](MeshBuilder& b) { Spear(b, Color::Hex(0xf2b33d)); });
+  root.AddComponent<StuckMissileLook>()->mesh = mesh;
   root.AddComponent<SpearView>();
 }
 

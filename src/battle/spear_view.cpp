@@ -5,6 +5,7 @@
 #include "battle/hit_collider.h"
 #include "battle/player_view.h"
 #include "battle/projectile_pool.h"
+#include "battle/stuck_missile_look.h"
 #include "core/layers.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/collider.h"
@@ -69,6 +70,10 @@ void SpearView::StickTo(zen::Collider& c) {
   if (auto* box = GetComponent<zen::BoxCollider>()) box->SetEnabled(false);
   isShootingNow = false;
   if (auto* back = GetComponent<PoolReturn>()) back->Arm(STUCK_SECONDS);
+  if (auto* look = GetComponent<StuckMissileLook>()) {
+    const auto* box = GetComponent<zen::BoxCollider>();
+    look->Stuck(c, transform().TransformPoint(box ? box->center() : zen::Vec3{}));
+  }
 }
 
 void SpearView::OnTriggerEnter(zen::Collider& c) {

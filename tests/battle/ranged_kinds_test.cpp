@@ -1,5 +1,7 @@
 // The kinds that hurt from a distance on the real templates: one hit per arrow, shields and
 // katanas against missiles, the bowstring and the pool the missiles come from and return to.
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "battle/air_target.h"
@@ -13,10 +15,12 @@
 #include "battle/projectile_pool.h"
 #include "battle/spear_view.h"
 #include "battle/stone_view.h"
+#include "battle/stuck_missile_look.h"
 #include "core/layers.h"
 #include "melee_fixture.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/puppet/muscle.h"
 #include "platform/puppet/puppet.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/particle_system.h"
@@ -274,6 +278,14 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DeadBearer,
 namespace battle_test {
 namespace {
 
+/// Runs `drawn` while each frame is drawn.
+struct DrawnFrame : zen::Subsystem {
+  std::function<void()> drawn;
+  void Render() override {
+    if (drawn) drawn();
+  }
+};
+
 class ThrownBattle : public RangedBattle {
  protected:
   /// A wall tagged as a katana across the field at `z`.
@@ -370,6 +382,76 @@ TEST_F(ThrownBattle, ASpearSticksInTheGroundWhereItLandsAndInTheEnemyItStrikes) 
   EXPECT_FLOAT_EQ(enemy->hp, 100 - SpearView::DAMAGE);
   ASSERT_NE(held->transform().parent(), nullptr);
   EXPECT_EQ(held->transform().parent()->gameObject().GetComponentInParent<PlayerView>(), enemy);
+}
+
+// An arrow or a spear stuck in a soldier's body capsule: the capsule stays upright where the
+// soldier stood, the ragdoll falls. The missile's picture goes down with the ragdoll part it
+// struck; the missile itself (its spent body and collider) stays in the capsule, as physics had
+// it, and the picture comes back to it when it goes back to its pool.
+TEST_F(ThrownBattle, AStuckMissileGoesDownWithThePartItStruck) {
+  for (const char* kind : {"Archer", "SpearThrower"}) {
+    SCOPED_TRACE(kind);
+    PlayerView* shooter = Soldier(kind, true, {0, 0, 0});
+    const bool archer = std::string(kind) == "Archer";
+    PlayerView* enemy = Soldier("Swordsman", false, {0, 0, archer ? 6.f : 7.f});
+    enemy->hp = 50;  // killed: the body falls and lies
+    Run(0.3f);
+    zen::GameObject* missile = nullptr;
+    if (archer) {
+      ArrowColliderView* arrow = Nocked(*shooter);
+      ASSERT_NE(arrow, nullptr);
+      missile = &arrow->gameObject();
+      arrow->ShootAt(*shooter, Chest(*enemy));
+    } else {
+      auto* spears = shooter->GetComponent<PlayerSpearView>();
+      missile = spears->sparObjHolder.get();
+      ASSERT_NE(missile, nullptr);
+      spears->ShootSpear();
+    }
+    auto* look = missile->GetComponent<StuckMissileLook>();
+    ASSERT_NE(look, nullptr);
+    for (int i = 0; i < 120 && !look->twin(); ++i) Frame();
+    ASSERT_NE(look->twin(), nullptr) << "struck";
+    EXPECT_TRUE(enemy->isDead);
+    EXPECT_EQ(missile->transform().parent(), &enemy->rb->transform()) << "the missile stays in the capsule";
+    EXPECT_FALSE(look->mesh->activeSelf()) << "its own mesh hidden";
+    // The ragdoll part that moves the bone the picture rides.
+    const zen::Transform* part = nullptr;
+    for (const zen::Muscle& m : enemy->puppet->muscles())
+      if (m.target.get() == look->bone()) part = m.transform.get();
+    ASSERT_NE(part, nullptr) << "rides a bone of the body it struck";
+    // Read as the frame is drawn: the bones show the ragdoll's pose only then.
+    zen::Transform& twin = look->twin()->transform();
+    const float capsuleAt = missile->transform().position().y;
+    bool first = true;
+    zen::Vec3 onPart;
+    float drift = 0, away = 0;
+    world->GetOrAddSubsystem<DrawnFrame>().drawn = [&] {
+      if (first) {
+        onPart = part->InverseTransformPoint(twin.position());
+        first = false;
+      }
+      drift = std::max(drift, zen::Distance(part->TransformPoint(onPart), twin.position()));
+      // The hidden mesh shows where the missile hangs in the capsule.
+      away = std::max(away, zen::Distance(look->mesh->transform().position(), twin.position()));
+    };
+    Run(1.5f);
+    world->GetOrAddSubsystem<DrawnFrame>().drawn = nullptr;
+    EXPECT_LT(drift, 0.1f) << "the bone it rides is drawn within a few centimetres of its part";
+    EXPECT_GT(away, 0.5f) << "went with the body, away from where the missile hangs";
+    EXPECT_NEAR(missile->transform().position().y, capsuleAt, 0.01f) << "the missile itself did not move";
+    Run(archer ? ArrowColliderView::SPENT_SECONDS : SpearView::STUCK_SECONDS);
+    EXPECT_FALSE(missile->activeSelf()) << "back in the pool";
+    EXPECT_EQ(look->twin(), nullptr);
+    EXPECT_TRUE(look->mesh->activeSelf());
+    EXPECT_EQ(look->mesh->transform().parent(), &missile->transform());
+    for (auto* list : {&players->selfPlayers, &players->opponentPlayerViews})
+      for (auto& r : *list)
+        if (r) zen::Destroy(&r->gameObject());
+    players->selfPlayers.clear();
+    players->opponentPlayerViews.clear();
+    Frame();
+  }
 }
 
 TEST_F(ThrownBattle, AfterItsDeathASpearThrowerNeitherThrowsNorReloads) {
