@@ -311,9 +311,11 @@ TEST_F(PuppetLod, ACrowdThroughManyFallsAndDeathsKeepsEveryBodySound) {
       ExpectSound(*v, ("frame " + std::to_string(frame)).c_str(), !offField.count(v));
       if (v->puppet->isFrozen() && !offField.count(v))
         ASSERT_LT(hips.y, 0.6f) << "a corpse freezes lying, not where it stood, frame " << frame;
-      // A corpse that has fallen (it rested, or it has been falling long enough) is the budget's.
-      const bool fallen =
-          v->puppet->restingTime() > 0 || v->puppet->deadTime() >= zen::PuppetSystem::FALL_SECONDS;
+      // A corpse that has fallen (it rested, it lies still, or it has been falling long enough) is
+      // the budget's.
+      const bool fallen = v->puppet->restingTime() > 0 ||
+                          v->puppet->deadTime() >= zen::PuppetSystem::FALL_SECONDS ||
+                          (v->puppet->deadTime() >= zen::PuppetSystem::LIE_SECONDS && v->puppet->Lies());
       if (v->isDead && v->puppet->isSimulated() && fallen) ++simulatedDead;
     }
     for (size_t i = 0; i < units.size(); ++i) {

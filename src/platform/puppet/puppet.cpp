@@ -33,6 +33,9 @@ Vec3 ClampLength(const Vec3& v, float max) {
 
 /// Fastest a corpse's muscle moves (m/s) for the settle limit to freeze it.
 constexpr float kStirSpeed = 1.5f;
+/// A body lies when its root muscle is this share of its standing height (above its lowest
+/// muscle) or less above the lowest muscle: a kneeling or sitting body stands higher.
+constexpr float kLyingHeight = 0.35f;
 
 bool LevelOfDetail(const Component& c) {
   const PuppetSystem* s = c.gameObject().world().GetSubsystem<PuppetSystem>();
@@ -758,6 +761,19 @@ void Puppet::Freeze() {
   frozen_ = true;
   SetFollowing(true);
   UpdateWorldPresence();
+}
+
+bool Puppet::Lies() const {
+  if (muscles_.empty() || !muscles_[0].transform || !muscles_[0].hasTarget) return false;
+  float lowest = 1e30f, lowestTarget = 1e30f;
+  for (const Muscle& m : muscles_) {
+    if (!m.transform || !m.rigidbody) continue;
+    if (m.rigidbody->velocity().SqrLength() > kStirSpeed * kStirSpeed) return false;
+    lowest = std::min(lowest, m.transform->position().y);
+    if (m.hasTarget) lowestTarget = std::min(lowestTarget, m.targetPosition.y);
+  }
+  const float standing = muscles_[0].targetPosition.y - lowestTarget;
+  return standing > 0 && muscles_[0].transform->position().y - lowest < kLyingHeight * standing;
 }
 
 void Puppet::SetStandInActive(bool active) {

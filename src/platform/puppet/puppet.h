@@ -142,6 +142,9 @@ class Puppet : public Behaviour {
   float restingTime() const { return restingFor_; }
   /// Freezes a corpse where it lies now (no effect on the living).
   void Freeze();
+  /// Down and still: no muscle stirs and the root muscle is near the lowest one, as against how
+  /// high it stands above it in the animated pose (a corpse that has fallen, or a body lying).
+  bool Lies() const;
 
   /// True while the muscles follow the animation kinematically (undisturbed, Kinematic mode, or
   /// a frozen corpse); false while they are simulated.

@@ -42,7 +42,8 @@ void PuppetSystem::ApplyBudget() {
   ranked_.clear();
   for (size_t i = 0; i < puppets_.size(); ++i)
     if (Puppet* p = puppets_[i]; !p->isAlive() && p->inWorld() && p->isSimulated() && !p->isFrozen() &&
-                                 (p->restingTime() > 0 || p->deadTime() >= FALL_SECONDS))
+                                 (p->restingTime() > 0 || p->deadTime() >= FALL_SECONDS ||
+                                  (p->deadTime() >= LIE_SECONDS && p->Lies())))
       ranked_.emplace_back(int(i), p);
   // Those that have rested longest, then those dead longest, ties in the system's order (a plain
   // sort with the place as the last key: std::stable_sort takes a buffer from the heap).

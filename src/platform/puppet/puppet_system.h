@@ -28,6 +28,9 @@ class PuppetSystem : public Subsystem {
   /// Seconds a corpse that has not come to rest yet falls before the budget may freeze it: frozen
   /// at once, the dead of a crowd stood frozen upright among the living.
   static constexpr float FALL_SECONDS = 2;
+  /// A corpse already lying still may be frozen this many seconds after death: most are down and
+  /// still well before FALL_SECONDS, and a dying crowd's corpses are the most simulated ragdolls.
+  static constexpr float LIE_SECONDS = 1;
   /// Whether new worlds start with the level of detail on.
   static bool defaultLevelOfDetail;
 

@@ -133,6 +133,24 @@ TEST_F(PuppetTest, DisabledModeRemovesTheMusclesFromTheSimulation) {
 }
 
 /// Records the head bone's world position while the frame is rendered.
+// Lying is down and still: not standing, not while the body falls or flies, and a corpse comes
+// to lie within about a second of its death.
+TEST_F(PuppetTest, ABodyLiesOnlyOnceItIsDownAndStill) {
+  Soldier s = MakeSoldier();
+  Step(5);
+  EXPECT_FALSE(s.puppet->Lies()) << "standing";
+  s.puppet->SetState(Puppet::State::Dead);
+  Step(10);
+  EXPECT_FALSE(s.puppet->Lies()) << "falling";
+  int steps = 10;
+  for (; steps < 150 && !s.puppet->Lies(); ++steps) Step();
+  EXPECT_LT(steps, 75) << "down and still within a second and a half";
+  EXPECT_LT(s.muscle(B::Hips).position().y, 0.4f) << "it lies";
+  s.puppet->AddForce(B::Hips, {0, 400, 0});
+  Step();
+  EXPECT_FALSE(s.puppet->Lies()) << "thrown";
+}
+
 struct RenderProbe : Subsystem {
   Transform* bone = nullptr;
   Vec3 seen;
