@@ -45,8 +45,18 @@ const Mat4& Transform::localToWorldMatrix() const {
       worldRotation_ = localRotation_;
     }
     dirty_ = false;
+    inverseStale_ = true;
   }
   return world_;
+}
+
+const Mat4& Transform::worldToLocalMatrix() const {
+  const Mat4& w = localToWorldMatrix();
+  if (inverseStale_) {
+    worldInverse_ = w.Inverse();
+    inverseStale_ = false;
+  }
+  return worldInverse_;
 }
 
 Vec3 Transform::position() const { return localToWorldMatrix().GetPosition(); }

@@ -62,7 +62,9 @@ class Transform : public Object {
   Vec3 TransformVector(const Vec3& v) const { return localToWorldMatrix().MultiplyVector(v); }
 
   const Mat4& localToWorldMatrix() const;
-  Mat4 worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
+  /// The inverse of localToWorldMatrix, kept until the world matrix changes: bodies written under
+  /// one parent ask for it once each.
+  const Mat4& worldToLocalMatrix() const;
 
   // Hierarchy.
   Transform* parent() const { return parent_; }
@@ -110,7 +112,9 @@ class Transform : public Object {
   Vec3 localScale_{1, 1, 1};
   mutable Mat4 world_;
   mutable Quat worldRotation_;
+  mutable Mat4 worldInverse_;
   mutable bool dirty_ = true;
+  mutable bool inverseStale_ = true;
   // The version was read since it last changed; this holds for the parents of every such node.
   mutable bool observed_ = false;
   uint32_t version_ = 0;

@@ -71,6 +71,32 @@ TEST_F(TransformTest, SettingWorldPoseOfAChildSolvesTheLocalPose) {
              child->transform().localPosition());
 }
 
+TEST_F(TransformTest, InversePoseFollowsEveryChangeAboveIt) {
+  // The inverse is kept between asks: each change to the object or an ancestor must reach it.
+  GameObject* grandchild = GameObject::Create("grandchild", &child->transform());
+  GameObject* other = GameObject::Create("other");
+  other->transform().SetPosition({0, 0, -7});
+  const Transform& t = grandchild->transform();
+  const Vec3 p{3, -1, 2};
+  auto expectInverse = [&](const char* after) {
+    SCOPED_TRACE(after);
+    ExpectNear(t.TransformPoint(t.InverseTransformPoint(p)), p);
+    ExpectNear(t.InverseTransformPoint(t.position()), {0, 0, 0});
+  };
+  child->transform().SetLocalPosition({1, 0, 0});
+  expectInverse("first ask");
+  const Vec3 before = t.InverseTransformPoint(p);
+  parent->transform().SetPositionAndRotation({4, 0, 0}, Quat::Euler(0, 90, 0));
+  expectInverse("an ancestor moved");
+  EXPECT_GT((t.InverseTransformPoint(p) - before).Length(), 1);
+  parent->transform().SetLocalScale({2, 2, 2});
+  expectInverse("an ancestor scaled");
+  grandchild->transform().SetLocalRotation(Quat::Euler(30, 0, 0));
+  expectInverse("the object turned");
+  child->transform().SetParent(&other->transform(), true);
+  expectInverse("reparented");
+}
+
 TEST_F(TransformTest, ReparentingKeepsOrResetsTheWorldPose) {
   GameObject* other = GameObject::Create("other");
   other->transform().SetPosition({0, 0, 10});
