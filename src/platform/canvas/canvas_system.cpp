@@ -62,10 +62,14 @@ const std::vector<UiDrawList>& CanvasSystem::BuildDrawLists() {
 }
 
 void CanvasSystem::AfterLateUpdate() {
+  World* w = World::Current();
+  Renderer* renderer = w ? w->GetSubsystem<Renderer>() : nullptr;
+  // A frame the renderer will not draw (a headless run between the frames looked at, the level
+  // bot) needs no quads: the layout that hit tests read is walked anew by each test.
+  if (renderer && !renderer->willDrawFrame()) return;
   BuildDrawLists();
   // Only a renderer drains the queue; without one (logic-only worlds) the lists stay here.
-  World* w = World::Current();
-  if (!w || !w->GetSubsystem<Renderer>()) return;
+  if (!renderer) return;
   for (size_t i = 0; i < canvases_.size() && i < lists_.size(); ++i) UiDrawQueue::Submit(lists_[i]);
 }
 

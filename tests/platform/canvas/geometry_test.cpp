@@ -2,6 +2,7 @@
 #include "canvas_fixture.h"
 #include "platform/canvas/canvas_group.h"
 #include "platform/canvas/rect_mask.h"
+#include "platform/render/renderer.h"
 
 namespace zen::test {
 namespace {
@@ -58,6 +59,22 @@ TEST_F(GeometryFixture, CanvasGroupAlphaMultipliesDescendantsAndZeroHidesThem) {
 
 // The walk keeps what it found on each object between frames: a group, a mask or a graphic added
 // to an object already drawn counts from the next build on, and one destroyed stops counting.
+TEST_F(GeometryFixture, AFrameAskedForHasItsQuadsAndOnesNobodyDrawsBuildNone) {
+  // A headless run draws only the frames it looks at (a screenshot asks for its frame first).
+  Image* img = AddImage("img", {0, 0}, {100, 100});
+  Renderer& renderer = w.GetOrAddSubsystem<Renderer>();
+  renderer.drawEveryFrame = false;
+  const CanvasSystem& cs = w.GetOrAddSubsystem<CanvasSystem>();
+  Step();
+  EXPECT_TRUE(cs.drawLists().empty() || cs.drawLists()[0].quads.empty());
+  img->color = Color::Green();
+  renderer.RequestFrame();
+  Step();
+  ASSERT_FALSE(cs.drawLists().empty());
+  ASSERT_EQ(cs.drawLists()[0].quads.size(), 1u);
+  EXPECT_EQ(cs.drawLists()[0].quads[0].color, Color::Green());
+}
+
 TEST_F(GeometryFixture, ComponentsAddedOrRemovedAfterADrawCountFromTheNextBuild) {
   RectTransform* panel = Rect("panel", {0, 0}, {200, 200});
   AddImage("child", {150, 0}, {100, 100}, &panel->transform());
