@@ -293,7 +293,7 @@ void BuildSpear(GameObject& root) {
 }
 
 void BuildStone(GameObject& root) {
-  MissileBody(root, Layers::ARROW, 1);
+  MissileBody(root, Layers::ARROW, StoneView::MASS);
   auto* ball = root.AddComponent<zen::SphereCollider>();
   ball->SetRadius(0.17f);
   ball->SetTrigger(true);
@@ -383,7 +383,7 @@ void EquipSpear(GameObject& root, const TroopDef& troop, const Rig& rig) {
 }
 
 void EquipStone(GameObject& root, const Rig& rig) {
-  root.AddComponent<PlayerArcherView>()->aim.reach = ThrownMissile::REACH;
+  root.AddComponent<PlayerArcherView>()->aim.reach = StoneView::REACH;
   auto* thrower = root.AddComponent<PlayerStonerView>();
   thrower->spawnPoint = Point(*rig.rightHand, "StoneMount", {0, -0.08f, 0.04f});
   thrower->prefab = zen::Resources::Load(RangedEquipment::STONE_PATH);

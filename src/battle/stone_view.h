@@ -54,6 +54,13 @@ class StoneView : public ThrownMissile {
  public:
   static constexpr float FORCE = 50;
   static constexpr int DAMAGE = 90;
+  /// A stone is heavy (kg): the throw's impulse sends it at THROW_IMPULSE / MASS, 12.5 m/s, so it
+  /// comes down some 7 m on. Lighter, it flew 13 m at body height through every enemy in line and
+  /// made the cheap stone thrower stronger than every bought melee kind.
+  static constexpr float MASS = 2;
+  /// Distance (metres) within which a thrown stone still meets a body: it passes below the knees
+  /// about 6.5 m on.
+  static constexpr float REACH = 5.5f;
   /// Enemies one stone can hurt before it lands.
   static constexpr int MAX_HURT = 8;
 

@@ -189,9 +189,9 @@ TEST_P(ThrowerApproach, WalksWithinReachOnlyOfAnEnemyThatDoesNotComeOn) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ThrowerApproach,
     ::testing::Values(Approach{"SpearThrower", "Archer", SpearView::REACH, true},
-                      Approach{"StoneThrower", "Archer", ThrownMissile::REACH, true},
+                      Approach{"StoneThrower", "Archer", StoneView::REACH, true},
                       Approach{"SpearThrower", "Swordsman", SpearView::REACH, false},
-                      Approach{"StoneThrower", "Swordsman", ThrownMissile::REACH, false},
+                      Approach{"StoneThrower", "Swordsman", StoneView::REACH, false},
                       Approach{"PoisonThrower", "Swordsman", ThrownMissile::REACH, false}),
     [](const auto& info) { return std::string(info.param.thrower) + "_" + info.param.enemy; });
 

@@ -327,6 +327,23 @@ TEST_F(ThrownBattle, AStonePassesThroughALineHurtingEachEnemyOnceAndLies) {
   EXPECT_GT(stone->transform().position().y, -0.5f);
 }
 
+// The thrower walks within REACH before it throws: a stone must still meet a body there, and a
+// heavy stone must be down before it flies on through a whole army.
+TEST_F(ThrownBattle, AStoneMeetsABodyWithinTheThrowersReachAndIsDownSoonAfter) {
+  PlayerView* thrower = Soldier("StoneThrower", true, {0, 0, 0});
+  PlayerView* near = Soldier("Swordsman", false, {0, 0, StoneView::REACH});
+  PlayerView* far = Soldier("Swordsman", false, {0, 0, StoneView::REACH + 4});
+  near->hp = far->hp = 1000;
+  Run(0.3f);
+  StoneView* stone = thrower->GetComponent<PlayerStonerView>()->currentStone.get();
+  ASSERT_NE(stone, nullptr);
+  thrower->GetComponent<PlayerStonerView>()->Shoot();
+  Run(2);
+  EXPECT_FLOAT_EQ(near->hp, 1000 - StoneView::DAMAGE) << "hurt at the thrower's reach";
+  EXPECT_FLOAT_EQ(far->hp, 1000) << "the stone was down before the next one";
+  EXPECT_TRUE(stone->isGround);
+}
+
 TEST_F(ThrownBattle, AFlaskBurstsOnTheFirstEnemyOnlyInAPoisonCloud) {
   PlayerView* thrower = Soldier("PoisonThrower", true, {0, 0, 0});
   PlayerView* a = Soldier("Swordsman", false, {0.2f, 0, 3});
