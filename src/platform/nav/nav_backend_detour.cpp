@@ -6,7 +6,10 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/nav/internal/nav_backend.h"
 
@@ -40,6 +43,49 @@ struct RecastScratch {
   }
 };
 
+// The Detour data of the last surfaces baked, by their exact input: a level set up again (the level
+// bot sets a level up for each seed it plays) takes its surface from here, byte for byte the same.
+struct BakedSurface {
+  std::string key;
+  std::vector<unsigned char> data;
+  int polygons = 0;
+};
+constexpr size_t kBakedSurfacesKept = 4;
+std::vector<BakedSurface>& BakedSurfaces() {
+  static std::vector<BakedSurface> kept;
+  return kept;
+}
+
+template <class T>
+void AppendBytes(std::string& k, const std::vector<T>& v) {
+  const uint64_t n = v.size();
+  k.append(reinterpret_cast<const char*>(&n), sizeof n);
+  k.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
+}
+
+std::string KeyOf(const std::vector<float>& verts, const std::vector<int>& ground,
+                  const std::vector<int>& blocking, const NavBakeConfig& c) {
+  std::string k;
+  AppendBytes(k, verts);
+  AppendBytes(k, ground);
+  AppendBytes(k, blocking);
+  // Field by field: the struct's padding is no part of the input.
+  const float floats[] = {c.cs,
+                          c.ch,
+                          c.walkableSlopeAngle,
+                          c.maxSimplificationError,
+                          c.detailSampleDist,
+                          c.detailSampleMaxError,
+                          c.agentHeight,
+                          c.agentRadius,
+                          c.agentClimb};
+  const int ints[] = {c.walkableHeight, c.walkableClimb,   c.walkableRadius, c.maxEdgeLen,
+                      c.minRegionArea,  c.mergeRegionArea, c.maxVertsPerPoly};
+  k.append(reinterpret_cast<const char*>(floats), sizeof floats);
+  k.append(reinterpret_cast<const char*>(ints), sizeof ints);
+  return k;
+}
+
 }  // namespace
 
 struct NavBackendMesh::Impl {
@@ -64,6 +110,30 @@ std::unique_ptr<NavBackendMesh> NavBackendMesh::Bake(const std::vector<float>& v
     failedStep = step;
     return nullptr;
   };
+  // The mesh and its query over Detour data; the mesh owns `data` from here on.
+  auto make = [&](unsigned char* data, int dataSize) -> std::unique_ptr<NavBackendMesh> {
+    std::unique_ptr<NavBackendMesh> out(new NavBackendMesh());
+    Impl& m = *out->impl_;
+    m.mesh = dtAllocNavMesh();
+    if (!m.mesh || dtStatusFailed(m.mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+      dtFree(data);  // a failed init leaves the data unowned
+      return fail("Detour mesh");
+    }
+    m.query = dtAllocNavMeshQuery();
+    if (!m.query || dtStatusFailed(m.query->init(m.mesh, 2048))) return fail("Detour query");
+    m.filter.setIncludeFlags(0xffff);
+    m.filter.setExcludeFlags(0);
+    return out;
+  };
+  std::string key = KeyOf(verts, ground, blocking, c);
+  for (const BakedSurface& b : BakedSurfaces()) {
+    if (b.key != key) continue;
+    auto* data = static_cast<unsigned char*>(dtAlloc(int(b.data.size()), DT_ALLOC_PERM));
+    if (!data) return fail("Detour data");
+    std::memcpy(data, b.data.data(), b.data.size());
+    polygons = b.polygons;
+    return make(data, int(b.data.size()));
+  }
   const int nverts = int(verts.size() / 3);
   const int nground = int(ground.size() / 3), nblocking = int(blocking.size() / 3);
   rcConfig cfg;
@@ -153,18 +223,10 @@ std::unique_ptr<NavBackendMesh> NavBackendMesh::Bake(const std::vector<float>& v
   int dataSize = 0;
   if (!dtCreateNavMeshData(&p, &data, &dataSize)) return fail("Detour data");
 
-  std::unique_ptr<NavBackendMesh> out(new NavBackendMesh());
-  Impl& m = *out->impl_;
-  m.mesh = dtAllocNavMesh();
-  if (!m.mesh || dtStatusFailed(m.mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
-    dtFree(data);  // a failed init leaves the data unowned
-    return fail("Detour mesh");
-  }
-  m.query = dtAllocNavMeshQuery();
-  if (!m.query || dtStatusFailed(m.query->init(m.mesh, 2048))) return fail("Detour query");
-  m.filter.setIncludeFlags(0xffff);
-  m.filter.setExcludeFlags(0);
-  return out;
+  std::vector<BakedSurface>& kept = BakedSurfaces();
+  if (kept.size() >= kBakedSurfacesKept) kept.erase(kept.begin());
+  kept.push_back({std::move(key), std::vector<unsigned char>(data, data + dataSize), polygons});
+  return make(data, dataSize);
 }
 
 NavPolyRef NavBackendMesh::FindNearestPoly(const float center[3], const float halfExtents[3],

@@ -107,6 +107,42 @@ TEST(NavMeshQueries, PathGoesRoundAWallAndRaysStopAtIt) {
   EXPECT_NEAR(hit.position.z, 5, 0.01f);
 }
 
+TEST(NavMeshBake, TheSameInputBakedAgainGivesTheSameSurfaceAndAnotherOneItsOwn) {
+  // Surfaces are kept by their input: an input met again (the same level set up anew) must give
+  // the very surface baked first, and one that differs by a wall or a setting must not.
+  NavBuildInput open = Field(10, 10);
+  NavBuildInput walled = open;
+  walled.obstacles.push_back(Block({0, 1, 0}, {6, 1, 0.5f}));
+  NavBuildSettings wide;
+  wide.agentRadius = 1.5f;
+  auto corners = [](const NavMeshData& m) {
+    NavMeshPath path;
+    EXPECT_TRUE(m.CalculatePath({-3, 0, -5}, {3, 0, 5}, path));
+    return path.corners;
+  };
+  auto first = NavMeshData::Bake(walled, {});
+  ASSERT_NE(first, nullptr);
+  const int polygons = first->polygonCount();
+  const std::vector<Vec3> route = corners(*first);
+  auto other = NavMeshData::Bake(open, {});
+  auto otherWide = NavMeshData::Bake(walled, wide);
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(otherWide, nullptr);
+  EXPECT_LT(other->polygonCount(), polygons);
+  EXPECT_EQ(corners(*other).size(), 2u) << "no wall in the way";
+  EXPECT_NE(corners(*otherWide), route) << "a wider agent keeps farther from the wall";
+  first.reset();  // the kept surface outlives the mesh made from it
+  auto again = NavMeshData::Bake(walled, {});
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->polygonCount(), polygons);
+  const std::vector<Vec3> routeAgain = corners(*again);
+  ASSERT_EQ(routeAgain.size(), route.size());
+  for (size_t i = 0; i < route.size(); ++i) {
+    EXPECT_EQ(routeAgain[i].x, route[i].x);
+    EXPECT_EQ(routeAgain[i].z, route[i].z);
+  }
+}
+
 TEST(NavMeshQueries, StaticCallsUseTheCurrentWorldsSurface) {
   World world;
   NavMeshHit hit;
