@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/air_target.h"
 #include "battle/player_view.h"
 #include "battle/soldier_animations.h"
 #include "core/layers.h"
@@ -30,13 +31,16 @@ bool Slumped(const zen::Puppet& p) {
 
 /// The push of a blow on a body that a blow already knocked over: only what it lacks of the
 /// blow's momentum in the blow's direction. Blows do not stack: two swings landing a few frames
-/// apart on one body would throw it twice as fast and far across the field.
-zen::Vec3 ThrowOnTopOf(const zen::Puppet& p, const zen::Vec3& push) {
+/// apart on one body (or two bombs in one frame) would throw it twice as fast and far across the
+/// field. `unstepped` is what the body was given but does not carry yet (it enters the world at
+/// its next step).
+zen::Vec3 ThrowOnTopOf(const zen::Puppet& p, const zen::Vec3& push, const zen::Vec3& unstepped) {
   const float size = push.Length();
-  if (size <= 0 || !p.inWorld() || !p.isSimulated()) return push;
-  zen::Vec3 momentum;
-  for (const zen::Muscle& m : p.muscles())
-    if (const zen::Rigidbody* rb = m.rigidbody.get()) momentum += rb->velocity() * rb->mass();
+  if (size <= 0) return push;
+  zen::Vec3 momentum = unstepped;
+  if (p.inWorld() && p.isSimulated())
+    for (const zen::Muscle& m : p.muscles())
+      if (const zen::Rigidbody* rb = m.rigidbody.get()) momentum += rb->velocity() * rb->mass();
   const float along = zen::Dot(momentum, push) / size;
   return push * (1 - std::clamp(along / size, 0.f, 1.f));
 }
@@ -96,8 +100,11 @@ void PlayerPuppetBehaviour::Fall(zen::Vec3 direction, float force) {
   getUpPoseDt = -1;
   if (zen::Puppet* p = puppet.get()) {
     if (unit) p->SetPinWeight(unit->normalPinWeight);
-    const zen::Vec3 push = hasFallen ? ThrowOnTopOf(*p, direction * force) : direction * force;
+    if (!p->enteringWorld()) unsteppedPush_ = {};
+    const zen::Vec3 push =
+        hasFallen ? ThrowOnTopOf(*p, direction * force, unsteppedPush_) : direction * force;
     if (p->muscleCount() > 0) p->AddForce(0, push, zen::ForceMode::Impulse);
+    if (p->enteringWorld()) unsteppedPush_ += push;
   }
   hasFallen = true;
 }
@@ -127,6 +134,9 @@ void PlayerPuppetBehaviour::OnFixedStep(float deltaTime) {
   // character is still drawn after it below.
   if (!unit || !unit->isDead) Balance(p, unit, normalPin, deltaTime);
   Stick(p, unit, deltaTime);
+  // A body hanging from a balloon rises on its tie, not thrown.
+  const AirTarget* lift = unit ? unit->airTarget.get() : nullptr;
+  if ((hasFallen || (unit && unit->isDead)) && !(lift && lift->isHanging())) AirDrag(*p);
   // A swing lands through the body too: while the window is open the limbs touch the bodies of
   // soldiers that follow their animations, which two animated bodies otherwise never do.
   const bool striking = unit && unit->isHitting && !unit->isDead;
@@ -138,6 +148,38 @@ void PlayerPuppetBehaviour::OnFixedStep(float deltaTime) {
     for (const zen::Muscle& m : p->muscles())
       if (zen::Rigidbody* rb = m.rigidbody.get()) rb->SetKinematicContacts(striking);
   }
+}
+
+void PlayerPuppetBehaviour::AirDrag(zen::Puppet& p) {
+  // A body entering the world this step (level of detail) is braked as one already in it: its
+  // blow's push counts, and the brake waits with the push for the bodies to enter.
+  const bool entering = p.enteringWorld();
+  if (!p.isSimulated() || p.isFrozen() || (!p.inWorld() && !entering)) return;
+  zen::Vec3 momentum = entering ? unsteppedPush_ : zen::Vec3{};
+  float mass = 0;
+  for (const zen::Muscle& m : p.muscles())
+    if (const zen::Rigidbody* rb = m.rigidbody.get()) {
+      momentum += rb->velocity() * rb->mass();
+      mass += rb->mass();
+    }
+  if (mass <= 0) return;
+  // The body's own motion, rising or sideways: a falling body drops as it would.
+  zen::Vec3 u = momentum / mass;
+  u.y = std::max(u.y, 0.f);
+  const float speed = u.Length();
+  if (speed <= AIR_DRAG_FREE_SPEED) return;
+  const float excess = speed - AIR_DRAG_FREE_SPEED;
+  // The same deceleration on every part brakes the flight and leaves the tumble alone.
+  const zen::Vec3 brake = u * (-AIR_DRAG * excess * excess / speed);
+  // Pushed through the puppet only while it enters: that wakes it, which a body in the world
+  // needs not.
+  for (int i = 0; i < p.muscleCount(); ++i)
+    if (zen::Rigidbody* rb = p.muscles()[size_t(i)].rigidbody.get()) {
+      if (entering)
+        p.AddForce(i, brake, zen::ForceMode::Acceleration);
+      else
+        rb->AddForce(brake, zen::ForceMode::Acceleration);
+    }
 }
 
 void PlayerPuppetBehaviour::Balance(zen::Puppet* p, PlayerView* unit, float normalPin, float deltaTime) {

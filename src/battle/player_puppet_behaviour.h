@@ -26,6 +26,11 @@ class PlayerPuppetBehaviour : public zen::PuppetBehaviour {
  public:
   /// Tilt (degrees) below which a stood-up body counts as upright.
   static constexpr float UPRIGHT_ANGLE = 10;
+  /// Air drag of a thrown body (per metre) on its speed above AIR_DRAG_FREE_SPEED (m/s): a blow
+  /// that would throw a body high over the crowd and far across the field throws it a few
+  /// metres, while the slower throws of most blows are left as they were.
+  static constexpr float AIR_DRAG = 0.9f;
+  static constexpr float AIR_DRAG_FREE_SPEED = 4;
   /// Seconds a pushed unit lies before it stands up.
   static constexpr float LIE_SECONDS = 2;
   /// Longest wait (seconds) of an upright body for settling before its pin is loosened again.
@@ -99,11 +104,16 @@ class PlayerPuppetBehaviour : public zen::PuppetBehaviour {
   /// Draws the unit (its body, which carries the animated character) back to a ragdoll that drifted
   /// off its animation: held back by the crowd, or lying.
   void Stick(zen::Puppet* p, PlayerView* unit, float deltaTime);
+  /// Brakes the flight of a thrown body or corpse (AIR_DRAG).
+  void AirDrag(zen::Puppet& p);
   float getUpPoseDt = -1;    // seconds into the get-up's pose of the legs; negative: none
   float uprightDt = 0;       // how long the stood-up body has been upright
   float slumpDt = 0;         // how long the standing body's hips have hung low
   float touchedDt = 0;       // how long the fighting body has been simulated without a blow
   bool limbsStrike = false;  // the muscles make contacts with animated bodies (window open)
+  // The pushes given to a ragdoll that is still to enter the world: its bodies do not carry them
+  // until its next step, so a second blow in the same frame has to be measured against them.
+  zen::Vec3 unsteppedPush_;
 
   /// While the body stands up its parts meet only what a corpse's meet (the ground, blows and
   /// missiles): the soldiers standing around it follow their animations and cannot give way, and
