@@ -23,7 +23,9 @@
 #include "levels/troop_unlocks.h"
 #include "platform/audio/audio_system.h"
 #include "platform/canvas/button.h"
+#include "platform/canvas/canvas.h"
 #include "platform/canvas/event_system.h"
+#include "platform/canvas/graphic_raycaster.h"
 #include "platform/canvas/rect_transform.h"
 #include "platform/input/input.h"
 #include "platform/input/input_feed.h"
@@ -37,7 +39,6 @@
 #include "platform/scene/time.h"
 #include "scene/game_scene.h"
 #include "ui/ui_controller.h"
-#include "util/game_behaviour.h"
 
 namespace {
 
@@ -180,6 +181,10 @@ bool LevelBattles::Setup(int level, LevelSetup& out, std::string& error) {
   s.gridZ = std::max(1, int(std::ceil((s.zMax - s.zMin) / LevelSetup::GRID)));
   s.drawable.assign(size_t(s.gridX) * size_t(s.gridZ), false);
   const zen::Camera* cam = zen::Camera::main();
+  // A cell is drawable where it is on screen and no UI of the drawing canvas covers it (as
+  // GameBehaviour::IsPointerOverUIObject tells a finger), all cells in one walk of the canvas.
+  std::vector<size_t> cells;
+  std::vector<zen::Vec2> points;
   for (int k = 0; k < s.gridZ; ++k)
     for (int i = 0; i < s.gridX; ++i) {
       const zen::Vec3 ground{s.xMin + (float(i) + 0.5f) * LevelSetup::GRID, 0,
@@ -187,9 +192,15 @@ bool LevelBattles::Setup(int level, LevelSetup& out, std::string& error) {
       const zen::Vec3 at = cam ? cam->WorldToScreenPoint(ground) : zen::Vec3{-1, -1, -1};
       const bool onScreen =
           at.z > 0 && at.x >= 0 && at.y >= 0 && at.x < float(kScreenWidth) && at.y < float(kScreenHeight);
-      s.drawable[size_t(k) * size_t(s.gridX) + size_t(i)] =
-          onScreen && !GameBehaviour::IsPointerOverUIObject(draw.canvas.get(), {at.x, at.y});
+      if (!onScreen) continue;
+      cells.push_back(size_t(k) * size_t(s.gridX) + size_t(i));
+      points.push_back({at.x, at.y});
     }
+  std::vector<char> covered(points.size(), 0);
+  if (const zen::Canvas* canvas = draw.canvas.get())
+    if (const auto* raycaster = canvas->GetComponent<zen::GraphicRaycaster>())
+      raycaster->ArePointsOverUI(points, covered);
+  for (size_t n = 0; n < cells.size(); ++n) s.drawable[cells[n]] = !covered[n];
   LevelData data;
   const std::string file = std::string(LevelData::PREFAB_PATH) + std::to_string(level) + ".json";
   if (auto text = zen::Resources::LoadText(file); text && LevelData::Parse(*text, file, data))

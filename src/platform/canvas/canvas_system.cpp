@@ -93,6 +93,25 @@ void CanvasSystem::RaycastAll(Vec2 screen, std::vector<Graphic*>& out, const Can
   }
 }
 
+void CanvasSystem::AnyHits(const std::vector<Vec2>& screen, std::vector<char>& hit, const Canvas* only) {
+  hit.assign(screen.size(), 0);
+  const auto& cs = canvases();
+  for (size_t i = cs.size(); i-- > 0;) {
+    Canvas* canvas = cs[i];
+    if (only && canvas != only) continue;
+    if (!only)
+      if (auto* gr = canvas->GetComponent<GraphicRaycaster>(); gr && !gr->enabled()) continue;
+    // The same visits and tests as RaycastAll's, each graphic tried at every point not hit yet.
+    auto visit = [&](Graphic& g, RectTransform& rt, const UiRect& r, const internal::UiNodeState& st) {
+      if (!g.raycastTarget || !st.blocksRaycasts) return;
+      for (size_t k = 0; k < screen.size(); ++k)
+        if (!hit[k] && internal::InClip(st.clip, screen[k]) && rt.ContainsScreenPoint(screen[k], r))
+          hit[k] = 1;
+    };
+    internal::WalkCanvas(*canvas, visit);
+  }
+}
+
 Graphic* CanvasSystem::RaycastTop(Vec2 screen, const Canvas* only) {
   RaycastAll(screen, hits_, only);
   return hits_.empty() ? nullptr : hits_.front();

@@ -30,6 +30,8 @@ class CanvasSystem : public Subsystem {
   Graphic* RaycastTop(Vec2 screen, const Canvas* only = nullptr);
   /// Every graphic hit at the point, topmost first.
   void RaycastAll(Vec2 screen, std::vector<Graphic*>& out, const Canvas* only = nullptr);
+  /// For each point, whether RaycastAll would hit anything there: one walk for all of them.
+  void AnyHits(const std::vector<Vec2>& screen, std::vector<char>& hit, const Canvas* only = nullptr);
 
   /// Enabled root canvases, drawing order (sortOrder, then enable order).
   const std::vector<Canvas*>& canvases();

@@ -24,4 +24,14 @@ bool GraphicRaycaster::IsPointerOverUI(Vec2 screen) const {
   return cs->RaycastTop(screen, canvas) != nullptr;
 }
 
+void GraphicRaycaster::ArePointsOverUI(const std::vector<Vec2>& screen, std::vector<char>& over) const {
+  Canvas* canvas = GetComponent<Canvas>();
+  auto* cs = gameObject().world().GetSubsystem<CanvasSystem>();
+  if (!canvas || !cs || !isActiveAndEnabled()) {
+    over.assign(screen.size(), 0);
+    return;
+  }
+  cs->AnyHits(screen, over, canvas);
+}
+
 }  // namespace zen

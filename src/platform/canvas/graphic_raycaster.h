@@ -17,6 +17,8 @@ class GraphicRaycaster : public Behaviour {
   void Raycast(Vec2 screen, std::vector<GameObject*>& results) const;
   /// Whether any raycast target of this canvas lies under `screen`.
   bool IsPointerOverUI(Vec2 screen) const;
+  /// IsPointerOverUI at each point, in one walk of the canvas.
+  void ArePointsOverUI(const std::vector<Vec2>& screen, std::vector<char>& over) const;
 };
 
 }  // namespace zen

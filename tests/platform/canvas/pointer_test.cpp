@@ -1,8 +1,11 @@
 // Pointer routing: which element a press reaches, when a click fires, drags of scroll views.
+#include <algorithm>
+
 #include "canvas_fixture.h"
 #include "platform/canvas/button.h"
 #include "platform/canvas/canvas_group.h"
 #include "platform/canvas/graphic_raycaster.h"
+#include "platform/canvas/rect_mask.h"
 #include "platform/canvas/scroll_rect.h"
 #include "platform/scene/messages.h"
 
@@ -61,6 +64,35 @@ TEST_F(ButtonFixture, ReleaseOutsideTheButtonDoesNotClick) {
   InputFeed::PointerUp(centre.x, centre.y);
   Step();
   EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(ButtonFixture, PointsTestedTogetherAnswerAsEachOnItsOwn) {
+  // A masked panel (its child pokes out), a group that lets rays through, an image that is no
+  // target, a turned image: the one-walk answer for many points must be the per-point one.
+  GraphicRaycaster* raycaster = canvas->gameObject().AddComponent<GraphicRaycaster>();
+  RectTransform* panel = Rect("panel", {-150, 300}, {200, 200});
+  panel->gameObject().AddComponent<RectMask2D>();
+  AddImage("poking", {100, 0}, {200, 60}, &panel->transform());
+  Image* through = AddImage("through", {150, -300}, {200, 200});
+  through->gameObject().AddComponent<CanvasGroup>()->blocksRaycasts = false;
+  AddImage("no target", {-200, -300}, {150, 150})->raycastTarget = false;
+  AddImage("turned", {200, 300}, {150, 80})->transform().SetLocalRotation(Quat::Euler(0, 0, 30));
+  Step();
+  std::vector<Vec2> points;
+  for (float x = 0; x <= 720; x += 24)
+    for (float y = 0; y <= 1280; y += 24) points.push_back({x, y});
+  std::vector<char> over;
+  raycaster->ArePointsOverUI(points, over);
+  ASSERT_EQ(over.size(), points.size());
+  int hits = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    EXPECT_EQ(bool(over[i]), raycaster->IsPointerOverUI(points[i])) << points[i].x << ", " << points[i].y;
+    hits += over[i];
+  }
+  EXPECT_GT(hits, 40);
+  raycaster->SetEnabled(false);
+  raycaster->ArePointsOverUI(points, over);
+  EXPECT_EQ(std::count(over.begin(), over.end(), 1), 0);
 }
 
 TEST_F(ButtonFixture, ImageOnTopBlocksUnlessItIsNotARaycastTarget) {
