@@ -218,7 +218,8 @@ void PlayerPuppetBehaviour::Balance(zen::Puppet* p, PlayerView* unit, float norm
 
   // Upright: keep the full pin until the body has settled back into following its animation (or
   // a while has passed), since a loose pin on a body still swaying from getting up lets it drop.
-  const bool upright = centerOfMass.angle() < UPRIGHT_ANGLE && hasGotUp && !hasFallen;
+  // (The tilt last: it walks every muscle, and only a body getting up asks for it here.)
+  const bool upright = hasGotUp && !hasFallen && centerOfMass.angle() < UPRIGHT_ANGLE;
   uprightDt = upright ? uprightDt + deltaTime : 0;
   if (upright && (p->isFollowing() || uprightDt >= SETTLE_WAIT)) {
     uprightDt = 0;
