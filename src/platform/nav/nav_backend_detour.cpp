@@ -70,6 +70,7 @@ std::string KeyOf(const std::vector<float>& verts, const std::vector<int>& groun
   AppendBytes(k, ground);
   AppendBytes(k, blocking);
   // Field by field: the struct's padding is no part of the input.
+  static_assert(sizeof(NavBakeConfig) == 16 * 4, "a new bake setting must join the key of kept surfaces");
   const float floats[] = {c.cs,
                           c.ch,
                           c.walkableSlopeAngle,
