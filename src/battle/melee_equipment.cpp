@@ -89,12 +89,13 @@ void Club(MeshBuilder& b) {
   b.Cylinder(0.045f, 0.4f, 10);
   b.SetColor(kWood).SetTransform(Vec3{0, 0.72f, 0});
   b.Capsule(0.13f, 0.95f, 12, 4);
+  // Spikes standing well out of the head: the club's hurting part is as wide as they are.
   for (int i = 0; i < 4; ++i) {
     const float a = float(i) * 90.f;
     b.SetColor(Color::Hex(0xe8d5b0))
-        .SetTransform(Vec3{0, 0.8f + 0.12f * float(i % 2), 0} + Quat::Euler(0, a, 0) * Vec3{0.12f, 0, 0},
+        .SetTransform(Vec3{0, 0.8f + 0.12f * float(i % 2), 0} + Quat::Euler(0, a, 0) * Vec3{0.17f, 0, 0},
                       Quat::Euler(0, a, -90));
-    b.Cone(0.04f, 0.1f, 6);
+    b.Cone(0.045f, 0.16f, 6);
   }
 }
 
@@ -288,7 +289,8 @@ void MeleeEquipment::Equip(GameObject& root, const TroopDef& troop) {
   if (kind == "Sword") {
     Arm<WeaponView>(*Model(*holder2, "Sword", "WeaponSword", Sword, k), {0, 0.7f, 0}, {0.3f, 1.2f, 0.3f});
   } else if (kind == "Club") {
-    Arm<WeaponView>(*Model(*holder2, "Club", "WeaponClub", Club, k), {0, 0.7f, 0}, {0.35f, 1.1f, 0.35f});
+    // The whole spiked head, with the sword trigger's margin around the drawn weapon.
+    Arm<WeaponView>(*Model(*holder2, "Club", "WeaponClub", Club, k), {0, 0.75f, 0}, {0.5f, 1.05f, 0.5f});
   } else if (kind == "Pitchfork") {
     Arm<WeaponView>(*Model(*holder2, "Pitchfork", "WeaponPitchfork", Pitchfork, k), {0, 1.2f, 0},
                     {0.4f, 0.8f, 0.3f});

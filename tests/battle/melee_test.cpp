@@ -27,6 +27,8 @@
 #include "platform/nav/nav_system.h"
 #include "platform/physics/box_collider.h"
 #include "platform/puppet/puppet.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/scene/log.h"
 #include "platform/scene/resources.h"
 #include "scene/battle_scene.h"
@@ -261,6 +263,31 @@ TEST_F(MeleeBattle, EveryMeleeTemplateCarriesItsLoopAndAWeaponWiredToItself) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->playerView.get(), v) << "the clone's weapon belongs to the clone";
     EXPECT_NE(v->holder1Animator->gameObject().GetComponent<PlayerAnimEvent>(), nullptr);
+  }
+}
+
+// A blow lands where the weapon is drawn: every vertex of the striking end (the last half metre of
+// the weapon's length, spikes and tines included) lies inside the weapon's trigger.
+TEST_F(MeleeBattle, ASwungWeaponsTriggerCoversItsStrikingEnd) {
+  for (const char* troop : {"Swordsman", "Clubber", "Pitchforker"}) {
+    SCOPED_TRACE(troop);
+    PlayerView* v = Soldier(troop, true, {});
+    ASSERT_NE(v, nullptr);
+    WeaponView* weapon = v->gameObject().GetComponentInChildren<WeaponView>(true);
+    ASSERT_NE(weapon, nullptr);
+    const auto* box = weapon->gameObject().GetComponent<zen::BoxCollider>();
+    const auto* look = weapon->gameObject().GetComponent<zen::MeshRenderer>();
+    ASSERT_TRUE(box && look && look->mesh());
+    const zen::Bounds& drawn = look->mesh()->bounds();
+    const zen::Vec3 lo = box->center() - box->size() * 0.5f, hi = box->center() + box->size() * 0.5f;
+    int outside = 0;
+    for (const zen::Vec3& p : look->mesh()->positions()) {
+      if (p.y < drawn.max.y - 0.5f) continue;
+      constexpr float SLACK = 0.01f;
+      outside += p.x < lo.x - SLACK || p.x > hi.x + SLACK || p.y < lo.y - SLACK || p.y > hi.y + SLACK ||
+                 p.z < lo.z - SLACK || p.z > hi.z + SLACK;
+    }
+    EXPECT_EQ(outside, 0) << "vertices of the striking end outside the trigger";
   }
 }
 
