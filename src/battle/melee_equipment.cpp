@@ -28,6 +28,7 @@
 #include "platform/physics/configurable_joint.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/sphere_collider.h"
+#include "platform/puppet/puppet.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_renderer.h"
@@ -326,6 +327,10 @@ void MeleeEquipment::Equip(GameObject& root, const TroopDef& troop) {
     berserker->targetConfigurableJoint = LeapTie(*character, "LeapTieHips", Vec3{0, 0.95f, 0} * k);
     berserker->leftFootJoint = LeapTie(*character, "LeapTieLeftFoot", Vec3{-0.1f, 0.08f, 0} * k);
     berserker->rightFootJoint = LeapTie(*character, "LeapTieRightFoot", Vec3{0.1f, 0.08f, 0} * k);
+    if (auto* puppet = root.GetComponentInChildren<zen::Puppet>(true))
+      for (zen::ConfigurableJoint* tie : {berserker->targetConfigurableJoint.get(),
+                                          berserker->leftFootJoint.get(), berserker->rightFootJoint.get()})
+        puppet->ties.emplace_back(tie);
   } else if (kind == "Shield") {
     auto* bearer = root.AddComponent<PlayerShieldView>();
     bearer->rightHand = rightHand;

@@ -33,6 +33,7 @@
 #include "platform/physics/configurable_joint.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/sphere_collider.h"
+#include "platform/puppet/puppet.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_builder.h"
@@ -513,6 +514,7 @@ void EquipAirTarget(GameObject& root) {
   auto* air = root.AddComponent<AirTarget>();
   air->targetTransform = &anchor->transform();
   air->targetConfigurableJoint = joint;
+  if (auto* puppet = root.GetComponentInChildren<zen::Puppet>(true)) puppet->ties.emplace_back(joint);
 }
 
 }  // namespace

@@ -232,11 +232,18 @@ TEST(PuppetLodFidelity, TheMeleeDuelsAreWonByTheSameSide) {
     const char* self;
     const char* enemy;
   };
-  static const Duel kDuels[] = {
-      {"Samurai", "ShieldBearer"},   {"Berserker", "Boxer"},           {"MagicStickBearer", "Pitchforker"},
-      {"Clubber", "Samurai"},        {"Swordsman", "Clubber"},         {"Swordsman", "Boxer"},
-      {"Swordsman", "ShieldBearer"}, {"Swordsman", "Pitchforker"},     {"Swordsman", "Berserker"},
-      {"Swordsman", "Samurai"},      {"Swordsman", "MagicStickBearer"}};
+  static const Duel kDuels[] = {{"Samurai", "ShieldBearer"},
+                                {"Berserker", "Boxer"},
+                                {"MagicStickBearer", "Pitchforker"},
+                                {"Clubber", "Samurai"},
+                                {"Swordsman", "Clubber"},
+                                {"Swordsman", "Boxer"},
+                                {"Swordsman", "ShieldBearer"},
+                                {"Swordsman", "Pitchforker"},
+                                {"Swordsman", "Berserker"},
+                                {"Swordsman", "Samurai"},
+                                {"Swordsman", "MagicStickBearer"},
+                                {"Samurai", "Berserker"}};
   // 1: our side won, -1: the enemy, 0: nobody in a minute.
   auto fight = [](const Duel& d, bool lod) {
     zen::Random::InitState(5);

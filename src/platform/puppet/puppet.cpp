@@ -84,6 +84,7 @@ Puppet::Puppet(const Puppet& o)
       deadSettleLimit(o.deadSettleLimit),
       standIn(o.standIn),
       props(o.props),
+      ties(o.ties),
       muscles_(o.muscles_),
       targetRoot_(o.targetRoot_),
       behaviours_(o.behaviours_),
@@ -864,6 +865,13 @@ void Puppet::EnterWorld() {
     });
   }
   propsOut_.clear();
+  // Ties last: switched on while the muscles were out (a leap from standing), or kept from before
+  // they left, they would be built before the joints that came back.
+  for (auto& r : ties)
+    if (Joint* j = r.get(); j && j->enabled() && IndexOf(j->connectedBody()) >= 0) {
+      j->SetEnabled(false);
+      j->SetEnabled(true);
+    }
 }
 
 void Puppet::FinishEnterWorld() {

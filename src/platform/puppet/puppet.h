@@ -90,6 +90,11 @@ class Puppet : public Behaviour {
   /// Bodies hung from the muscles by joints (carried weapons): while they are dynamic they leave
   /// and re-enter the world with the muscles, joints first out and last in.
   std::vector<Ref<Rigidbody>> props;
+  /// Joints of other bodies that may hold a muscle (a leap's or a lift's ties): whenever the
+  /// muscles enter the world, those holding one are built again after the muscles' own joints, as
+  /// they would stand with the ragdoll always in the world. The solver meets joints in the order
+  /// they were built, and a tie met before the limbs' joints throws the limbs differently.
+  std::vector<Ref<Joint>> ties;
 
   // Weights.
   float pinWeight() const { return pinWeight_; }

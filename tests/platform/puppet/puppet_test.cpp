@@ -550,6 +550,50 @@ TEST_F(PuppetLevelOfDetail, TheStandInWakesTheRagdollOnlyWhereAFastBodyWouldHave
   }
 }
 
+// A leap from standing: the tie that carries the body off is switched on while the standing body
+// is out of the world, and the body comes in with it. The limbs must fly as they do when the body
+// was in the world all along: the solver meets the tie after the limbs' joints either way.
+TEST_F(PuppetLevelOfDetail, ABodyTiedOnWhileOutOfTheWorldFliesAsOneThatWasAlwaysIn) {
+  auto leap = [&](bool lod) {
+    world->GetOrAddSubsystem<PuppetSystem>().SetLevelOfDetail(lod);
+    Soldier s = MakeStandingSoldier();
+    GameObject* anchor = GameObject::Create("Tie", &s.root->transform());
+    anchor->transform().SetPosition(s.bone(B::Hips).position());
+    auto* body = anchor->AddComponent<Rigidbody>();
+    body->SetKinematic(true);
+    body->SetUseGravity(false);
+    auto* tie = anchor->AddComponent<ConfigurableJoint>();
+    for (int axis = 0; axis < 3; ++axis) tie->SetMotion(axis, ConfigurableJointMotion::Locked);
+    tie->SetProjectionDistance(0.05f);
+    tie->SetEnabled(false);
+    s.puppet->ties.emplace_back(tie);
+    Step(5);
+    EXPECT_EQ(s.puppet->inWorld(), !lod);
+    s.puppet->SetPinWeight(0);
+    Rigidbody* hips = s.puppet->muscles()[B::Hips].rigidbody.get();
+    tie->SetAutoConfigureConnectedAnchor(false);
+    tie->SetConnectedAnchor(hips->transform().InverseTransformPoint(anchor->transform().position()));
+    tie->SetConnectedBody(hips);
+    tie->SetEnabled(true);
+    const Vec3 from = anchor->transform().position();
+    for (int i = 1; i <= 15; ++i) {
+      const float t = 0.02f * float(i);
+      anchor->transform().SetPosition(from + Vec3{0, 9 * t - 10 * t * t, -7 * t});
+      Step();
+    }
+    EXPECT_TRUE(s.puppet->inWorld());
+    std::vector<Vec3> at;
+    for (const Muscle& m : s.puppet->muscles()) at.push_back(m.transform->position());
+    Destroy(s.root);
+    Step();
+    return at;
+  };
+  const std::vector<Vec3> full = leap(false), lod = leap(true);
+  ASSERT_EQ(full.size(), lod.size());
+  EXPECT_GT(full[B::Hips].y, 2.f) << "the tie carried the body up";
+  for (size_t i = 0; i < full.size(); ++i) EXPECT_LT(Distance(full[i], lod[i]), 0.001f) << "muscle " << i;
+}
+
 // A corpse frozen out of the world is drawn where it lies without being mapped again every frame:
 // between frames its bones keep the lying pose. Whatever moves it or wakes it gets the animated
 // bones back first, for what it reads and for the frames after.
