@@ -63,9 +63,13 @@ std::vector<RangedDuel> AllDuels() {
   // The katana and the magic stick reach 2.2, farther than where the boar stops to strike (2):
   // both sides begin their strike within the same quarter second, and the katana's or the stick's
   // blow lands and kills before the boar's strike event, so the boar's attack takes no life.
+  // The berserker leaps behind the boar riders; turning, they and it begin their strikes within
+  // the same quarter second and its blow lands first: no life taken at seeds 1 to 20, with the
+  // puppets' level of detail on as with it off.
   std::erase_if(d, [](const RangedDuel& x) {
     return std::string(x.self) == "BoarRider" &&
-           (std::string(x.enemy) == "Samurai" || std::string(x.enemy) == "MagicStickBearer");
+           (std::string(x.enemy) == "Samurai" || std::string(x.enemy) == "MagicStickBearer" ||
+            std::string(x.enemy) == "Berserker");
   });
   return d;
 }
