@@ -91,6 +91,10 @@ void PhysicsImpl::Rebuild() {
   world->setGravity(gravity);
   world->setForceUpdateAllAabbs(false);  // static objects update their box only when moved
   world->getSolverInfo().m_numIterations = solverIterations;
+  // Pairs and each island's contacts are handled in the order of the bodies' ids, not in the order
+  // the broadphase found them: a battle then depends only on its bodies, never on the broadphase's
+  // history, so the broadphase and its boxes can be changed without changing any battle.
+  world->getDispatchInfo().m_deterministicOverlappingPairs = true;
   pairs.reserve(1024);
   nextPairs.reserve(1024);
   events.reserve(256);
