@@ -79,7 +79,8 @@ ZEN_FIGURE(battle_frame) {
 // lying ragdolls getting up), one fixed step per frame.
 struct Melee {
   double stepMs = 0, bulletMs = 0, gameUsPerUnit = 0;
-  double simulated = 0, inWorld = 0, objects = 0, boxUpdates = 0, constraints = 0, entries = 0;
+  double simulated = 0, simulatedLiving = 0, inWorld = 0, objects = 0, boxUpdates = 0, constraints = 0,
+         entries = 0;
   double aliveShare = 0, simulatedShare = 0;
 };
 
@@ -108,6 +109,8 @@ Melee RunMelee(int n, bool levelOfDetail) {
   bulletMs.reserve(kFrames);
   gameUs.reserve(kFrames);
   const int entries0 = puppets.worldEntries();
+  std::vector<zen::Ref<zen::Puppet>> all;
+  for (zen::Puppet* p : field.world().FindObjectsOfType<zen::Puppet>()) all.emplace_back(p);
   for (int i = 0; i < kFrames; ++i) {
     const int alive = std::max(1, field.Alive(true) + field.Alive(false));
     const double frame = zen::bench::Seconds([&] { field.world().Frame(kStep); }) * 1000;
@@ -116,6 +119,7 @@ Melee RunMelee(int n, bool levelOfDetail) {
     bulletMs.push_back(bullet);
     gameUs.push_back((frame - bullet) * 1000 / alive);
     out.simulated += puppets.simulatedCount();
+    for (const auto& p : all) out.simulatedLiving += p && p->isAlive() && p->isSimulated() ? 1 : 0;
     out.inWorld += puppets.inWorldCount();
     out.objects += physics.objectCount();
     out.boxUpdates += physics.activeObjectCount();
@@ -125,7 +129,8 @@ Melee RunMelee(int n, bool levelOfDetail) {
   out.stepMs = Median(ms);
   out.bulletMs = Median(bulletMs);
   out.gameUsPerUnit = Median(gameUs);
-  for (double* v : {&out.simulated, &out.inWorld, &out.objects, &out.boxUpdates, &out.constraints})
+  for (double* v :
+       {&out.simulated, &out.simulatedLiving, &out.inWorld, &out.objects, &out.boxUpdates, &out.constraints})
     *v /= kFrames;
   out.simulatedShare = puppets.count() ? out.simulated / double(puppets.count()) : 0;
   out.aliveShare = double(field.Alive(true) + field.Alive(false)) / (2 * n);
@@ -146,6 +151,9 @@ void ReportMelee(int n, const Melee& m, const char* suffix) {
   // the solver pays for), puppets in the physics world, Bullet's objects, boxes updated, joints.
   report("simulated_ragdolls", m.simulated, "");
   report("simulated_share", m.simulatedShare, "");
+  // Of them the living (struck, lying, getting up, or woken by a touch): the budget never
+  // freezes those; the rest are corpses still falling or settling.
+  report("simulated_living", m.simulatedLiving, "");
   report("puppets_in_world", m.inWorld, "");
   report("objects_in_world", m.objects, "");
   report("box_updates", m.boxUpdates, "");
