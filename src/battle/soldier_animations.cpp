@@ -381,15 +381,18 @@ std::shared_ptr<const AnimatorController> SoldierAnimations::SwingController(flo
   const Interpolation i = Interpolation::Smooth;
   const Vec3 r = rest;
   if (style == SwingStyle::Punch) {
+    // A jab: a short draw back and the fist straight out, at the enemy well before a blade swung
+    // at the same moment comes down (with the fist out at 0.4 s, the boxer, which stops closer
+    // than a swordsman, was knocked over by the sword before its glove arrived).
     swing->Position("", 0, r, i)
-        .Position("", 0.22f, r + Vec3{-0.05f, 0.25f, -0.2f} * scale, i)
-        .Position("", 0.4f, r + Vec3{-0.25f, 0.4f, 1.25f} * scale, i)
-        .Position("", 0.6f, r + Vec3{-0.2f, 0.35f, 1.1f} * scale, i)
+        .Position("", PUNCH_DRAW_TIME, r + Vec3{-0.05f, 0.25f, -0.2f} * scale, i)
+        .Position("", PUNCH_OUT_TIME, r + Vec3{-0.25f, 0.4f, 1.25f} * scale, i)
+        .Position("", 0.45f, r + Vec3{-0.2f, 0.35f, 1.1f} * scale, i)
         .Position("", SWING_LENGTH, r, i);
     swing->Rotation("", 0, Quat{}, i)
-        .Rotation("", 0.22f, Quat::Euler(-20, 0, 0), i)
-        .Rotation("", 0.4f, Quat::Euler(-80, 0, 0), i)
-        .Rotation("", 0.6f, Quat::Euler(-70, 0, 0), i)
+        .Rotation("", PUNCH_DRAW_TIME, Quat::Euler(-20, 0, 0), i)
+        .Rotation("", PUNCH_OUT_TIME, Quat::Euler(-80, 0, 0), i)
+        .Rotation("", 0.45f, Quat::Euler(-70, 0, 0), i)
         .Rotation("", SWING_LENGTH, Quat{}, i);
   } else if (style == SwingStyle::ShieldBash) {
     // Raised a little and shoved forward flat, so the face of the shield leads.
@@ -417,9 +420,12 @@ std::shared_ptr<const AnimatorController> SoldierAnimations::SwingController(flo
   }
   const bool carried = style == SwingStyle::ShieldBash || style == SwingStyle::MagicStick;
   if (carried) swing->AddEvent(0.02f, "SetShieldToHolder");
-  swing->AddEvent(SWING_HIT_TIME, "SetToHitting");
+  // A glove's hit ends the swing at once, but the swing's events still fire while it blends back
+  // to rest: the punch's window opens as the fist starts out, never after it can have landed.
+  const bool punch = style == SwingStyle::Punch;
+  swing->AddEvent(punch ? PUNCH_HIT_TIME : SWING_HIT_TIME, "SetToHitting");
   if (style == SwingStyle::MagicStick) swing->AddEvent(MAGIC_STICK_TIME, "MagicStick");
-  swing->AddEvent(SWING_END_TIME, "SetToNotHitting");
+  swing->AddEvent(punch ? PUNCH_END_TIME : SWING_END_TIME, "SetToNotHitting");
   if (carried) swing->AddEvent(0.92f, "SetShieldToHand");
   swing->SetLength(SWING_LENGTH);
   c->AddState(SWING_STATE, swing);

@@ -77,6 +77,12 @@ class SoldierAnimations {
   /// Key times of the swing's events, seconds: the window opens and closes.
   static constexpr float SWING_HIT_TIME = 0.3f;
   static constexpr float SWING_END_TIME = 0.75f;
+  /// The punch's key times, seconds: the fist drawn back, fully out, and its window, which opens
+  /// before the fist can reach anyone and closes as it comes back.
+  static constexpr float PUNCH_DRAW_TIME = 0.1f;
+  static constexpr float PUNCH_OUT_TIME = 0.22f;
+  static constexpr float PUNCH_HIT_TIME = 0.05f;
+  static constexpr float PUNCH_END_TIME = 0.6f;
   /// Length of the swing clip, seconds.
   static constexpr float SWING_LENGTH = 1.0f;
   /// How the holder moves in a swing, and the kind's extra events.

@@ -253,6 +253,78 @@ TEST_F(MeleeBattle, TheBurstKnocksOverEveryEnemyItTouches) {
   EXPECT_FALSE(own->isDead);
 }
 
+// ---- The boxer's jab ------------------------------------------------------------------------
+
+// A swordsman stops to swing farther off than a boxer, so the boxer, walking on, always swings
+// a moment later: its jab must still land before the blade comes down, on either side.
+class BoxerMeetsSwordsman : public MeleeBattle, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BoxerMeetsSwordsman, AndLandsItsJabFirst) {
+  const bool boxerIsOwn = GetParam();
+  PlayerView* boxer = Soldier("Boxer", boxerIsOwn, {0, 0, boxerIsOwn ? -3.f : 3.f});
+  PlayerView* sword = Soldier("Swordsman", !boxerIsOwn, {0.1f, 0, boxerIsOwn ? 3.f : -3.f});
+  Run(0.3f);
+  StartBattle();
+  for (int i = 0; i < 60 * 3 && boxer->hp == 100 && sword->hp == 100; ++i) Frame();
+  EXPECT_LT(sword->hp, 100) << "the jab did not land first";
+  EXPECT_FLOAT_EQ(boxer->hp, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, BoxerMeetsSwordsman, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "OwnBoxer" : "EnemyBoxer"; });
+
+// The glove's hit ends the swing, which then blends back to rest while its clip plays on: the
+// boxer must be ready again with its window shut, not stand with it open for another second.
+class BoxerJabsAStillEnemy : public MeleeBattle, public ::testing::WithParamInterface<float> {};
+
+TEST_P(BoxerJabsAStillEnemy, AndIsReadyAgainWithItsWindowShut) {
+  PlayerView* boxer = Soldier("Boxer", true, {0, 0, 0});
+  PlayerView* dummy = Soldier("Swordsman", false, {0, 0, GetParam()});
+  Run(0.3f);
+  StartBattle();
+  dummy->isToAttack = false;
+  for (int i = 0; i < 60 * 2 && dummy->hp == 100; ++i) Frame();
+  ASSERT_LT(dummy->hp, 100) << "the jab did not land";
+  bool reopened = false;
+  for (int i = 0; i < 60; ++i) {
+    Frame();
+    reopened = reopened || boxer->isHitting;
+  }
+  EXPECT_FALSE(reopened) << "the window opened again after the hit";
+  EXPECT_TRUE(boxer->weaponHoldingPosition) << "not ready a second after the hit";
+}
+
+// From close by the glove lands soonest.
+INSTANTIATE_TEST_SUITE_P(Gaps, BoxerJabsAStillEnemy, ::testing::Values(1.0f, 1.5f), [](const auto& info) {
+  return "Gap" + std::to_string(int(info.param * 10 + 0.5f)) + "dm";
+});
+
+// ---- Size ----------------------------------------------------------------------------------
+
+// An enemy's spear thrown from a few metres flies about head high: a clubber drawn a little taller
+// than a swordsman was struck by every such throw that passes over the swordsman, and lost to
+// spear throwers most of the time a swordsman beat them. Two lanes far apart, a still target each.
+class CloseSpear : public MeleeBattle, public ::testing::WithParamInterface<float> {};
+
+TEST_P(CloseSpear, StrikesAClubberAsItStrikesASwordsman) {
+  const float gap = GetParam();
+  PlayerView* club = Soldier("Clubber", true, {-10, 0, 0});
+  PlayerView* sword = Soldier("Swordsman", true, {10, 0, 0});
+  Soldier("SpearThrower", false, {-10, 0, gap});
+  Soldier("SpearThrower", false, {10, 0, gap});
+  Run(0.3f);
+  StartBattle();
+  for (int i = 0; i < 60 * 4; ++i) {
+    club->isToAttack = sword->isToAttack = false;  // still targets
+    Frame();
+  }
+  EXPECT_EQ(club->hp < 100, sword->hp < 100) << "clubber hp " << club->hp << ", swordsman hp " << sword->hp;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, CloseSpear, ::testing::Values(2.0f, 2.5f, 3.0f), [](const auto& info) {
+  return "Gap" + std::to_string(int(info.param * 10 + 0.5f)) + "dm";
+});
+
 // ---- Fights between the kinds --------------------------------------------------------------
 
 struct Duel {
