@@ -90,6 +90,7 @@ class Joint : public Component {
   float projectionDistance_ = -1;
   bool keepsRestPose_ = false;
   bool hasRest_ = false;  // run-time: the rest pose below is taken
+  int buildOrder_ = 0;    // run-time: the place of its first build among the world's joints
   Vec3 restPosition_;     // the connected body's object pose in this object's frame
   Quat restRotation_;
 };

@@ -197,6 +197,11 @@ void PhysicsImpl::BuildJoint(JointSlot& j) {
   float brk = std::min(jt.breakForce(), jt.breakTorque());
   if (std::isfinite(brk)) c->setBreakingImpulseThreshold(brk * Time::fixedDeltaTime());
   c->setUserConstraintPtr(&j);
+  // The solver meets an island's joints in the order they were first built, however often they
+  // left the world and came back since (a ragdoll's level of detail): the order moves results,
+  // and Bullet's own list is reshuffled by every removal.
+  if (jt.buildOrder_ == 0) jt.buildOrder_ = ++jointsBuilt;
+  c->setUserConstraintType(jt.buildOrder_);
   world->addConstraint(c.get(), !jt.enableCollision());
   j.constraint = std::move(c);
   j.a = sa;

@@ -10,10 +10,13 @@ int IslandOf(const btTypedConstraint* c) {
   const btCollisionObject& b = c->getRigidBodyB();
   return a.getIslandTag() >= 0 ? a.getIslandTag() : b.getIslandTag();
 }
-// The same order as Bullet's own sort, so that results stay bit for bit the same.
+// By island as Bullet sorts them, and within an island in the order the joints were first built
+// (physics_joints.cpp): a total order, so no removal or re-addition moves a joint's place.
 struct ByIsland {
   bool operator()(const btTypedConstraint* l, const btTypedConstraint* r) const {
-    return IslandOf(l) < IslandOf(r);
+    const int a = IslandOf(l), b = IslandOf(r);
+    if (a != b) return a < b;
+    return l->getUserConstraintType() < r->getUserConstraintType();
   }
 };
 }  // namespace

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "physics_fixture.h"
 #include "platform/physics/character_joint.h"
 #include "platform/physics/configurable_joint.h"
@@ -171,6 +173,50 @@ TEST_F(JointsTest, TieToAFastKinematicAnchorHoldsFromWhereItWasMade) {
     DestroyImmediate(anchor);
     DestroyImmediate(limb);
   }
+}
+
+// The solver meets an island's joints in the order they were first built, and the order moves
+// results. Two hanging chains: the middle joints of one are switched off and on again (a ragdoll
+// leaving the world and coming back), which puts them last in Bullet's list, and Bullet fills each
+// removed joint's place with its last one, the other chain's. Both chains, struck hard, move as in
+// a world where nothing was switched (in Bullet's own order they part by 3 to 4 mm in 10 steps).
+TEST_F(JointsTest, JointsSwitchedOffAndOnKeepTheirPlaceInTheSolver) {
+  auto run = [this](bool cycle) {
+    World w;
+    w.MakeCurrent();
+    std::vector<GameObject*> links;
+    std::vector<ConfigurableJoint*> joints;
+    for (int chain = 0; chain < 2; ++chain)
+      for (int i = 0; i < 4; ++i) {
+        GameObject* g = Box("Link", {3.f * float(chain), 5 - float(i), 0}, {0.2f, 1, 0.2f});
+        g->AddComponent<Rigidbody>();
+        auto* j = g->AddComponent<ConfigurableJoint>();
+        j->SetAnchor({0, 0.5f, 0});
+        for (int axis = 0; axis < 3; ++axis) j->SetMotion(axis, ConfigurableJointMotion::Locked);
+        j->SetKeepsRestPose(true);
+        if (i > 0) j->SetConnectedBody(links.back()->GetComponent<Rigidbody>());
+        links.push_back(g);
+        joints.push_back(j);
+      }
+    w.Frame(0.02f);
+    if (cycle)
+      for (int i : {1, 2}) {
+        joints[size_t(i)]->SetEnabled(false);
+        joints[size_t(i)]->SetEnabled(true);
+      }
+    w.Frame(0.02f);
+    for (size_t end : {size_t(3), size_t(7)})
+      links[end]->GetComponent<Rigidbody>()->AddForce({15, 6, 4}, ForceMode::VelocityChange);
+    for (int i = 0; i < 10; ++i) w.Frame(0.02f);
+    std::vector<Vec3> at;
+    for (GameObject* g : links) at.push_back(g->transform().position());
+    world.MakeCurrent();
+    return at;
+  };
+  const std::vector<Vec3> still = run(false), switched = run(true);
+  EXPECT_GT(Distance(still[3], {0, 2, 0}), 0.5f) << "the blow moved the chain";
+  for (size_t i = 0; i < still.size(); ++i)
+    EXPECT_LT(Distance(still[i], switched[i]), 1e-4f) << "link " << i % 4 << " of chain " << i / 4;
 }
 
 class BreakListener : public Behaviour {

@@ -180,6 +180,7 @@ struct PhysicsImpl {
   PhysicsWorld& owner;
   btVector3 gravity{0, -9.81f, 0};
   int solverIterations = 10;
+  int jointsBuilt = 0;  // joints built for the first time so far (their order in the solver)
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<ZenDispatcher> dispatcher;
   std::unique_ptr<btBroadphaseInterface> broadphase;

@@ -1,6 +1,7 @@
 // The Bullet world the physics module steps. It solves islands exactly as Bullet's own world does,
 // but finds each island's joints through a table instead of scanning the sorted joint list from the
 // island's first joint to its end (Bullet's cost grows with islands x joints; ours with joints).
+// Within an island the joints come in the order they were first built (see ByIsland).
 #pragma once
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
