@@ -629,6 +629,10 @@ void Puppet::Drive(float dt) {
       }
       if (spring > 0) {
         Quat desiredLocal = parent.targetRotation.Inverse() * m.targetRotation;
+        // The tone a corpse keeps pulls towards the rest pose, not the stride it died in: held
+        // towards a bent knee, a calf that came to stand upright on a body lying face down stayed
+        // up, the drive against its weight.
+        if (stateBlend_ < 1) desiredLocal = Slerp(m.restLocal, desiredLocal, stateBlend_);
         Quat target = m.jointFrame.Inverse() * (desiredLocal.Inverse() * m.restLocal) * m.jointFrame;
         if (!(target == j->targetRotation())) j->SetTargetRotation(target.Normalized());
       }
