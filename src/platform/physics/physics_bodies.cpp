@@ -88,7 +88,15 @@ void BodySlot::ApplySettings(const btVector3& g) {
     b.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
     motion.target = b.getWorldTransform();
     b.setMotionState(&motion);
-    b.setActivationState(DISABLE_DEACTIVATION);
+    // A kinematic body without a solid shape has no box worth moving (it makes no pairs): it is
+    // left out of the box updates, while the step still takes its pose and velocity for joints.
+    if (solids.empty())
+      b.forceActivationState(DISABLE_SIMULATION);
+    else if (b.getActivationState() == DISABLE_SIMULATION && shapelessParked)
+      b.forceActivationState(DISABLE_DEACTIVATION);
+    else
+      b.setActivationState(DISABLE_DEACTIVATION);
+    shapelessParked = solids.empty();
   } else {
     float m = std::max(r.mass_, 1e-4f);
     btVector3 inertia(m, m, m);
@@ -97,7 +105,10 @@ void BodySlot::ApplySettings(const btVector3& g) {
     b.setMotionState(nullptr);
     b.setMassProps(m, inertia);
     b.updateInertiaTensor();
-    if (b.getActivationState() == DISABLE_DEACTIVATION) b.forceActivationState(ACTIVE_TAG);
+    if (b.getActivationState() == DISABLE_DEACTIVATION ||
+        (b.getActivationState() == DISABLE_SIMULATION && shapelessParked))
+      b.forceActivationState(ACTIVE_TAG);
+    shapelessParked = false;
   }
   if (r.useGravity_) {
     b.setFlags(b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);

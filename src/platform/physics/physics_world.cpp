@@ -188,7 +188,10 @@ int PhysicsWorld::lostBodyCount() const {
   int n = 0;
   const btCollisionObjectArray& objects = impl_->world->getCollisionObjectArray();
   for (int i = 0; i < objects.size(); ++i)
-    n += btRigidBody::upcast(objects[i]) && objects[i]->getActivationState() == DISABLE_SIMULATION ? 1 : 0;
+    n += btRigidBody::upcast(objects[i]) && objects[i]->getActivationState() == DISABLE_SIMULATION &&
+                 !static_cast<const internal::BodySlot*>(objects[i]->getUserPointer())->shapelessParked
+             ? 1
+             : 0;
   return n;
 }
 

@@ -201,5 +201,56 @@ TEST_F(RigidbodyTest, TransformFollowsTheBodyAfterEveryStep) {
   EXPECT_NEAR(g->transform().position().y, 10.f - v * 0.02f, 1e-5f) << "semi-implicit Euler: v first, then x";
 }
 
+// A kinematic body with no solid shape of its own (an anchor, the holder of a weapon's trigger)
+// makes no pairs, so the step leaves its box alone. What it carries must still follow it, it is no
+// body lost to the simulation, and it takes part again once it gets a solid shape or turns dynamic.
+enum class ShapelessChange { GetsASolidShape, TurnsDynamic };
+class ShapelessKinematicTest : public PhysicsTest, public ::testing::WithParamInterface<ShapelessChange> {
+ protected:
+  PhysicsWorld& physics() { return world.GetOrAddSubsystem<PhysicsWorld>(); }
+};
+
+TEST_P(ShapelessKinematicTest, LeavesTheBoxUpdatesYetCarriesItsTriggerAndComesBackWhenItMust) {
+  Box("Wall", {3, 1, 0}, {1, 2, 2});
+  GameObject* holder = GameObject::Create("Holder");
+  holder->transform().SetPosition({0, 1, 0});
+  auto* rb = holder->AddComponent<Rigidbody>();
+  rb->SetKinematic(true);
+  rb->SetUseGravity(false);
+  GameObject* blade = Box("Blade", {0, 1, 0}, {0.2f, 0.2f, 0.2f}, true);
+  blade->transform().SetParent(&holder->transform());
+  auto* log = blade->AddComponent<ContactLog>();
+  Steps(2);
+  EXPECT_EQ(physics().activeObjectCount(), 1) << "the blade's box is updated, the holder's is not";
+  for (float x : {1.f, 2.f, 3.f, 2.f, 1.f, 0.f}) {
+    holder->transform().SetPosition({x, 1, 0});
+    Steps(1);
+  }
+  EXPECT_EQ(log->entries, (std::vector<std::string>{"TriggerEnter:Wall", "TriggerExit:Wall"}))
+      << "the blade went where its holder went";
+  EXPECT_EQ(physics().lostBodyCount(), 0);
+
+  if (GetParam() == ShapelessChange::GetsASolidShape) {
+    holder->AddComponent<BoxCollider>()->SetSize({2, 0.2f, 2});
+    GameObject* ball = Ball("Ball", {0, 2, 0});
+    Steps(50);
+    EXPECT_GT(ball->transform().position().y, 1.5f) << "the ball rests on the holder's new plate";
+    EXPECT_EQ(physics().activeObjectCount(), 3);
+  } else {
+    rb->SetKinematic(false);
+    rb->SetUseGravity(true);
+    Steps(25);
+    EXPECT_NEAR(1.f - holder->transform().position().y, 0.5f * 9.81f * 0.5f * 0.5f, 0.1f) << "it falls";
+  }
+  EXPECT_EQ(physics().lostBodyCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ShapelessKinematicTest,
+                         ::testing::Values(ShapelessChange::GetsASolidShape, ShapelessChange::TurnsDynamic),
+                         [](const auto& info) {
+                           return info.param == ShapelessChange::GetsASolidShape ? "GetsASolidShape"
+                                                                                 : "TurnsDynamic";
+                         });
+
 }  // namespace
 }  // namespace zen::test

@@ -86,8 +86,9 @@ struct BodySlot {
   uint32_t depthVersion = ~0u;  // hierarchy version when depth was taken
   bool inWorld = false;
   bool shapeDirty = true;
-  bool rebuiltNow = false;  // rebuilt in the current Resolve
-  bool moved = false;       // MovePosition / MoveRotation of a kinematic body waits for the step
+  bool rebuiltNow = false;       // rebuilt in the current Resolve
+  bool moved = false;            // MovePosition / MoveRotation of a kinematic body waits for the step
+  bool shapelessParked = false;  // kinematic without a solid shape: out of Bullet's box updates
 
   /// Settings of the component onto the Bullet body (mass, damping, gravity, factors).
   void ApplySettings(const btVector3& gravity);
