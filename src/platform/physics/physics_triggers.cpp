@@ -163,19 +163,38 @@ void PhysicsImpl::UpdateListening() {
     s.muted = true;
   }
   if (newlyMuted) std::erase_if(pairs, [](const Pair& p) { return p.ca->muted || p.cb->muted; });
-  if (dropPairs) {
-    btOverlappingPairCache* cache = broadphase->getOverlappingPairCache();
-    btBroadphasePairArray& all = cache->getOverlappingPairArray();
-    dropScratch.clear();
-    for (int i = 0; i < all.size(); ++i)
-      if (!all[i].m_pProxy0->m_collisionFilterMask || !all[i].m_pProxy1->m_collisionFilterMask)
-        dropScratch.emplace_back(all[i].m_pProxy0, all[i].m_pProxy1);
-    for (auto& [a, b] : dropScratch) cache->removeOverlappingPair(a, b, dispatcher.get());
-  }
+  if (dropPairs) DropMaskedPairs();
   if (unmutedNow.empty()) return;
   for (ColliderSlot* s : unmutedNow) TakeCurrentTouches(*s);
   std::sort(pairs.begin(), pairs.end(), PairLess);
   pairs.erase(std::unique(pairs.begin(), pairs.end(), PairSame), pairs.end());
+}
+
+void PhysicsImpl::DropMaskedPairs() {
+  btOverlappingPairCache* cache = broadphase->getOverlappingPairCache();
+  btBroadphasePairArray& all = cache->getOverlappingPairArray();
+  dropScratch.clear();
+  for (int i = 0; i < all.size(); ++i)
+    if (!all[i].m_pProxy0->m_collisionFilterMask || !all[i].m_pProxy1->m_collisionFilterMask)
+      dropScratch.emplace_back(all[i].m_pProxy0, all[i].m_pProxy1);
+  for (auto& [a, b] : dropScratch) cache->removeOverlappingPair(a, b, dispatcher.get());
+}
+
+void PhysicsImpl::DropPairsOf(const std::vector<Rigidbody*>& leaving) {
+  bool any = false;
+  auto mute = [&any](btCollisionObject* o) {
+    btBroadphaseProxy* proxy = o ? o->getBroadphaseHandle() : nullptr;
+    if (!proxy || proxy->m_collisionFilterMask == 0) return;
+    proxy->m_collisionFilterMask = 0;
+    any = true;
+  };
+  for (Rigidbody* rb : leaving) {
+    BodySlot* s = rb ? rb->slot_ : nullptr;
+    if (!s) continue;
+    if (s->inWorld) mute(s->body.get());
+    for (ColliderSlot* t : s->triggers) mute(t->object.get());
+  }
+  if (any) DropMaskedPairs();
 }
 
 void PhysicsImpl::RefreshMutedBoxes() {

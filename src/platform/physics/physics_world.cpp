@@ -74,6 +74,7 @@ void PhysicsImpl::Rebuild() {
   world.reset();
   solver.reset();
   broadphase.reset();
+  pairCache.reset();
   dispatcher.reset();
   config.reset();
 
@@ -83,7 +84,8 @@ void PhysicsImpl::Rebuild() {
   config = std::make_unique<btDefaultCollisionConfiguration>(info);
   dispatcher = std::make_unique<ZenDispatcher>(config.get(), this);
   dispatcher->setNearCallback(&PhysicsImpl::NearCallback);
-  broadphase = std::make_unique<btDbvtBroadphase>();
+  pairCache = std::make_unique<ZenPairCache>();
+  broadphase = std::make_unique<btDbvtBroadphase>(pairCache.get());
   groupFilter.noSelf = &groupNoSelf;
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&groupFilter);
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -149,6 +151,7 @@ void PhysicsWorld::ResolveStructure() {
   impl_->CheckColliderTransforms();
   impl_->Resolve();
 }
+void PhysicsWorld::DropPairsOf(const std::vector<Rigidbody*>& leaving) { impl_->DropPairsOf(leaving); }
 void PhysicsWorld::FixedStep() { Step(); }
 void PhysicsWorld::SceneUnloading() { impl_->Rebuild(); }
 

@@ -8,11 +8,14 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/scene/math.h"
 #include "platform/scene/world.h"
 
 namespace zen {
+
+class Rigidbody;
 
 namespace internal {
 struct PhysicsImpl;
@@ -48,6 +51,11 @@ class PhysicsWorld : public Subsystem {
   /// Builds what was added, removed or reshaped since (bodies, colliders, joints) without moving
   /// anything: bodies that just came into the world can take pushes before the next step.
   void ResolveStructure();
+  /// For bodies that leave the world together right after (a ragdoll's muscles and props, each
+  /// disabled at once): their pairs, and those of their triggers, go in one pass over the pair
+  /// cache, not in two passes per object as each leaves. Until they have left they collide with
+  /// nothing.
+  void DropPairsOf(const std::vector<Rigidbody*>& leaving);
 
   /// Number of rigid bodies, static colliders and joints in the simulation (for tests and tools).
   int bodyCount() const;

@@ -821,6 +821,13 @@ void Puppet::LeaveWorld() {
     });
     propsOut_.emplace_back(rb);
   }
+  // Their pairs go in one pass over the physics world's pairs, not two per body as each leaves.
+  static std::vector<Rigidbody*> leaving;  // kept for its capacity
+  leaving.clear();
+  for (auto& r : propsOut_) leaving.push_back(r.get());
+  for (auto& m : muscles_)
+    if (Rigidbody* rb = m.rigidbody.get()) leaving.push_back(rb);
+  if (auto* physics = gameObject().world().GetSubsystem<PhysicsWorld>()) physics->DropPairsOf(leaving);
   // Out of the world and back keeps the limits and drives the joints were first built with.
   for (auto& m : muscles_)
     if (Joint* j = m.joint.get()) {

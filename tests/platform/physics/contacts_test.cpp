@@ -113,6 +113,34 @@ TEST_F(ContactsTest, RestingBodyInTriggerStaysInsideWithoutRepeatedEnters) {
   EXPECT_EQ(log->Count("TriggerExit"), 0);
 }
 
+TEST_F(ContactsTest, BodiesLeavingTogetherDropTheirPairsAndMeetEverythingAgainWhenBack) {
+  // A and B touch each other, the ground and (B) C; A carries a sensor inside the zone. A and B
+  // leave together, their pairs dropped in one pass, and come back.
+  Ground();
+  GameObject* zone = Box("Zone", {0, 0.5f, 0}, {6, 1, 2}, true);
+  auto* zoneLog = zone->AddComponent<ContactLog>();
+  GameObject* a = Ball("A", {-0.5f, 0.5f, 0});
+  GameObject* b = Ball("B", {0.5f, 0.5f, 0});
+  GameObject* c = Ball("C", {1.5f, 0.5f, 0});
+  GameObject* sensor = Box("Sensor", {-0.5f, 0.5f, 0}, {0.2f, 0.2f, 0.2f}, true);
+  sensor->transform().SetParent(&a->transform());
+  Steps(50);
+  ASSERT_EQ(zoneLog->Count("TriggerEnter:Sensor"), 1);
+  auto& physics = world.GetOrAddSubsystem<PhysicsWorld>();
+  physics.DropPairsOf({a->GetComponent<Rigidbody>(), b->GetComponent<Rigidbody>()});
+  a->SetActive(false);
+  b->SetActive(false);
+  Steps(10);
+  EXPECT_NEAR(c->transform().position().y, 0.5f, 0.02f) << "C, which stayed, still rests on the ground";
+  a->SetActive(true);
+  b->SetActive(true);
+  Steps(50);
+  for (GameObject* g : {a, b, c}) EXPECT_NEAR(g->transform().position().y, 0.5f, 0.02f) << g->name();
+  EXPECT_GT(Distance(a->transform().position(), b->transform().position()), 0.98f) << "A and B meet again";
+  EXPECT_EQ(zoneLog->Count("TriggerEnter:Sensor"), 2) << "the sensor is heard again";
+  EXPECT_EQ(physics.lostBodyCount(), 0);
+}
+
 TEST_F(ContactsTest, CollisionEnterOnceWithContactsAndRelativeVelocity) {
   Ground();
   GameObject* ball = Ball("Ball", {0, 2, 0});

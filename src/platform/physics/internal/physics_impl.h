@@ -115,6 +115,21 @@ struct ZenDispatcher : btCollisionDispatcher {
   PhysicsImpl* impl;
 };
 
+/// The pair cache. Bullet walks every pair in it twice for each object that leaves the world; an
+/// object whose collision mask is 0 has no pairs (the filter below offers it none, and its pairs
+/// went when its mask was cleared: muted triggers, shapeless bodies, those of DropPairsOf), so its
+/// walks are skipped.
+struct ZenPairCache : btHashedOverlappingPairCache {
+  void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    if (proxy->m_collisionFilterMask != 0)
+      btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, dispatcher);
+  }
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    if (proxy->m_collisionFilterMask != 0)
+      btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
+  }
+};
+
 /// Broadphase filter: the layer masks, then collision groups whose self-collision is off.
 struct GroupFilter : btOverlapFilterCallback {
   const std::vector<uint8_t>* noSelf = nullptr;
@@ -184,6 +199,7 @@ struct PhysicsImpl {
   int jointsBuilt = 0;  // joints built for the first time so far (their order in the solver)
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<ZenDispatcher> dispatcher;
+  std::unique_ptr<ZenPairCache> pairCache;  // outlives the broadphase that uses it
   std::unique_ptr<btBroadphaseInterface> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<ZenDynamicsWorld> world;
@@ -240,6 +256,10 @@ struct PhysicsImpl {
   /// Queries see triggers that are not listening too: their boxes, left alone meanwhile, are
   /// brought to where they are.
   void RefreshMutedBoxes();
+  /// See PhysicsWorld::DropPairsOf.
+  void DropPairsOf(const std::vector<Rigidbody*>& leaving);
+  /// Removes from the pair cache, in one pass, every pair with an object whose mask is 0.
+  void DropMaskedPairs();
   /// Records the trigger pairs of `s` that overlap at their current poses as already touching.
   void TakeCurrentTouches(ColliderSlot& s);
   std::vector<ColliderSlot*> unmutedNow;
